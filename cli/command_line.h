@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What quildor-convert was asked to do.
+struct CommandLine {
+    enum class Action { Convert, Help, Version, UsageError };
+
+    Action action = Action::Convert;
+    std::string error;              // for UsageError
+    std::string workDir;            // -C; empty: the current directory
+    std::string description;        // -d
+    std::string target = "reinf.inp";
+    bool strict = false;            // --strict
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+extern const char* const kUsage;

@@ -1,0 +1,7 @@
+#include "stream_shell.h"
+
+#include <iostream>
+
+void StreamShell::ShowMessage(const std::string& text, quildor::MessageIcon) {
+    std::cerr << text << '\n';
+}

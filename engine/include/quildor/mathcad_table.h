@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quildor/reinforcement_record.h"
+
+namespace quildor {
+
+// The Mathcad table, open for reading. It reads the file in text mode as the
+// table has always been read: CR LF is one newline, a lone CR is an ordinary
+// character, and a Ctrl-Z ends the data.
+class MathcadTable {
+public:
+    MathcadTable(MathcadTable&&) noexcept;
+    MathcadTable& operator=(MathcadTable&&) noexcept;
+    ~MathcadTable();
+
+    // The path the table was opened under, made absolute.
+    const std::string& fullPath() const noexcept;
+    // The open file descriptor, for telling whether another path is this file.
+    int descriptor() const noexcept;
+    // Closes it; later reads report the end of the data.
+    void Close();
+
+    struct Impl;
+
+private:
+    friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir);
+    friend bool ReadTableLine(MathcadTable& table, std::string& line);
+    explicit MathcadTable(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The table's path in a stored directory: the directory followed by
+// "/reinf.prn". Where no entry has exactly that name but a file matches it
+// ignoring case (Mathcad writes REINF.PRN), that file is the table.
+std::string MathcadTablePath(const std::string& workDir);
+
+// Opens the table of the stored directory for reading; nothing when it is
+// missing, unreadable or not there at all: to the caller these are one.
+std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir);
+
+// The next table line: one whole physical line, its newline included when it
+// has one. False at the end of the data. A read fault raises FileFailure with
+// the unknown-error cause and the table's full path.
+bool ReadTableLine(MathcadTable& table, std::string& line);
+
+// Where parsing a line stopped, for tools that tell the user about it.
+struct RecordDiagnostics {
+    // Offsets into the line of each field's number, or npos for a field that
+    // read none.
+    std::size_t fieldStart[kRecordFieldCount];
+    // Fields read as numbers (0..16).
+    std::size_t fieldsRead = 0;
+    // Offset of a character that stopped the line before its sixteenth
+    // number (not white space, not the line's end), or npos.
+    std::size_t stopOffset = std::string_view::npos;
+    // Offset of a seventeenth number, or npos.
+    std::size_t extraNumberOffset = std::string_view::npos;
+};
+
+// The record of one table line. Never fails: fields that read no number are
+// 0, and the first character that cannot begin a number ends the line.
+ReinforcementRecord ParseReinforcementRecord(std::string_view line);
+ReinforcementRecord ParseReinforcementRecord(std::string_view line,
+                                             RecordDiagnostics& diagnostics);
+
+}  // namespace quildor

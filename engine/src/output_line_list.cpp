@@ -1,0 +1,43 @@
+#include "quildor/output_line_list.h"
+
+namespace quildor {
+namespace {
+
+// Lines go into blocks of this size; a longer line gets a block of its own.
+constexpr std::size_t kBlockSize = 1 << 20;
+
+}  // namespace
+
+void OutputLineList::AddLine(std::string_view line) {
+    if (m_blocks.empty() || m_blocks.back().size() + line.size() > m_blocks.back().capacity()) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(line.size() > kBlockSize ? line.size() : kBlockSize);
+    }
+    std::string& block = m_blocks.back();
+    m_currentBlock = m_blocks.size() - 1;
+    m_currentOffset = block.size();
+    block.append(line);
+    ++m_lineCount;
+    m_byteCount += line.size();
+}
+
+void OutputLineList::MarkCurrentLine() {
+    if (m_lineCount == 0) return;
+    std::string& block = m_blocks[m_currentBlock];
+    if (m_currentOffset < block.size()) block[m_currentOffset] = 'V';
+}
+
+std::string_view OutputLineList::currentLine() const {
+    if (m_lineCount == 0) return {};
+    const std::string& block = m_blocks[m_currentBlock];
+    return std::string_view(block).substr(m_currentOffset);
+}
+
+std::string OutputLineList::Joined() const {
+    std::string all;
+    all.reserve(m_byteCount);
+    for (const std::string& block : m_blocks) all += block;
+    return all;
+}
+
+}  // namespace quildor

@@ -1,0 +1,82 @@
+#include "quildor/table_warnings.h"
+
+#include <cstdio>
+
+#include "quildor/rebar_format.h"
+
+namespace quildor {
+namespace {
+
+constexpr std::size_t kScaledFirst = 7;
+constexpr std::size_t kScaledLast = 14;
+
+std::string ShowCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    char text[16];
+    if (byte >= 0x21 && byte < 0x7f) {
+        std::snprintf(text, sizeof text, "'%c'", c);
+    } else {
+        std::snprintf(text, sizeof text, "byte 0x%02X", byte);
+    }
+    return text;
+}
+
+std::int32_t PrintedValue(const ReinforcementRecord& record, std::size_t position) {
+    const double value = RecordField(record, position);
+    return position >= kScaledFirst && position <= kScaledLast ? ToThousandths(value)
+                                                               : ToWhole(value);
+}
+
+}  // namespace
+
+std::string FormatTableWarning(const TableWarning& warning) {
+    return "REINF.PRN:" + std::to_string(warning.line) + ":" + std::to_string(warning.column) +
+           ": " + warning.message;
+}
+
+std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, std::string_view line,
+                                         const ReinforcementRecord& printed, bool continuation,
+                                         const RecordDiagnostics& diagnostics) {
+    std::vector<TableWarning> warnings;
+
+    if (diagnostics.stopOffset != std::string_view::npos) {
+        const std::size_t first = diagnostics.fieldsRead + 1;
+        const std::string fields = first == kRecordFieldCount
+                                       ? "field 16 reads"
+                                       : "fields " + std::to_string(first) + " to 16 read";
+        warnings.push_back({lineNumber, diagnostics.stopOffset + 1,
+                            "reading stopped at " + ShowCharacter(line[diagnostics.stopOffset]) +
+                                ": no number starts there; " + fields + " as 0"});
+    }
+
+    const std::uint32_t overflowing = OverflowingFields(printed);
+    for (std::size_t position = 0; position < kRecordFieldCount; ++position) {
+        if (!(overflowing & (1u << position))) continue;
+        // A continuation prints the carried code and key, already reported.
+        if (continuation && position < 2) continue;
+        const std::size_t start = diagnostics.fieldStart[position];
+        warnings.push_back({lineNumber, start == std::string_view::npos ? 1 : start + 1,
+                            std::string(RecordFieldName(position)) + " prints as " +
+                                std::to_string(PrintedValue(printed, position)) +
+                                ", wider than its " +
+                                std::to_string(FieldColumns(printed, position)) +
+                                " columns; the rest of the line shifts right"});
+    }
+
+    if (diagnostics.extraNumberOffset != std::string_view::npos) {
+        warnings.push_back({lineNumber, diagnostics.extraNumberOffset + 1,
+                            "more than sixteen numbers; those after the sixteenth are not read"});
+    }
+    return warnings;
+}
+
+void TableWarningCollector::OnTableLine(std::size_t lineNumber, std::string_view line,
+                                        const ReinforcementRecord& printed, bool continuation,
+                                        const RecordDiagnostics& diagnostics) {
+    for (TableWarning& warning :
+         CheckTableLine(lineNumber, line, printed, continuation, diagnostics)) {
+        m_warnings.push_back(std::move(warning));
+    }
+}
+
+}  // namespace quildor
