@@ -27,6 +27,10 @@ std::int32_t PrintedValue(const ReinforcementRecord& record, std::size_t positio
                                                                : ToWhole(value);
 }
 
+std::string Columns(int count) {
+    return std::to_string(count) + (count == 1 ? " column" : " columns");
+}
+
 }  // namespace
 
 std::string FormatTableWarning(const TableWarning& warning) {
@@ -58,9 +62,8 @@ std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, std::string_vie
         warnings.push_back({lineNumber, start == std::string_view::npos ? 1 : start + 1,
                             std::string(RecordFieldName(position)) + " prints as " +
                                 std::to_string(PrintedValue(printed, position)) +
-                                ", wider than its " +
-                                std::to_string(FieldColumns(printed, position)) +
-                                " columns; the rest of the line shifts right"});
+                                ", wider than its " + Columns(FieldColumns(printed, position)) +
+                                "; the rest of the line shifts right"});
     }
 
     if (diagnostics.extraNumberOffset != std::string_view::npos) {

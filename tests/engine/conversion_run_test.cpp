@@ -1,0 +1,348 @@
+#include "quildor/conversion_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "quildor/file_failure.h"
+#include "test_files.h"
+
+namespace quildor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CurrentDirectoryGuard;
+using testing::ListFolder;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+struct Shown {
+    std::string text;
+    MessageIcon icon;
+    bool operator==(const Shown&) const = default;
+};
+
+// Stands in for the window: records what the run asks of it.
+class RecordingShell : public ConversionShell {
+public:
+    std::function<void()> onRefresh;
+    std::vector<Shown> messages;
+    std::vector<std::string> log;  // the order of the calls
+
+    void RefreshFormValues() override {
+        log.push_back("refresh");
+        if (onRefresh) onRefresh();
+    }
+    void ShowMessage(const std::string& text, MessageIcon icon) override {
+        log.push_back("message");
+        messages.push_back({text, icon});
+    }
+    void CloseMainWindow() override { log.push_back("close"); }
+};
+
+const std::string kCannotOpenBefore = "Cannot open file: ";
+const std::string kCannotOpenAfter = " for writing; check file attributes and permissions";
+const Shown kComplete{"Data Conversion for Vornik use complete", MessageIcon::None};
+const Shown kNoTarget{"Target filename must be entered", MessageIcon::Warning};
+const Shown kNoTable{"Cannot find REINF.PRN input file", MessageIcon::Warning};
+
+const std::string kMainBoxLine = "1 101 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9\r\n";
+const std::string kMainBoxData =
+    "  1101         12 510 10500  2250   333    13 -1249  3000     0     0 14   \r\n";
+
+// A stored directory with a table in it, and the current directory kept.
+struct Fixture {
+    CurrentDirectoryGuard cwd;
+    TempDir work;
+    std::string workDir = work.str();
+    std::string description = "Culvert 12";
+    std::string target = "reinf.inp";
+    RecordingShell shell;
+
+    explicit Fixture(const std::string& table) {
+        WriteFile(work / "reinf.prn", table);
+        fs::current_path(work.path());
+    }
+    ConversionOutcome Run(const ConversionOptions& options = {}) {
+        return RunConversion({workDir, description, target}, shell, options);
+    }
+    std::string Output() const { return ReadFile(work / "reinf.inp"); }
+};
+
+TEST(ConversionRun, WritesDescriptionHeadersAndDataLinesThenReportsAndCloses) {
+    Fixture f(kMainBoxLine);
+    EXPECT_EQ(f.Run(), ConversionOutcome::Completed);
+    EXPECT_EQ(f.Output(), "*        Culvert 12\r\nU 1        Main Box  \r\n" + kMainBoxData);
+    EXPECT_EQ(f.shell.messages, std::vector<Shown>{kComplete});
+    EXPECT_EQ(f.shell.log, (std::vector<std::string>{"refresh", "message", "close"}));
+    EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
+}
+
+TEST(ConversionRun, AnEmptyTableGivesTheDescriptionLineAlone) {
+    Fixture f("");
+    f.description = "";
+    EXPECT_EQ(f.Run(), ConversionOutcome::Completed);
+    EXPECT_EQ(f.Output(), "*        \r\n");
+}
+
+TEST(ConversionRun, EachUnitsHeaderStandsOnceBeforeItsFirstRecord) {
+    Fixture f("1 101\n1 102\n1 401\n1 103\n1 812\n1 1000\n1 805\n");
+    f.Run();
+    EXPECT_EQ(f.Output(),
+              "*        Culvert 12\r\n"
+              "U 1        Main Box  \r\n"
+              "  1101          0 000     0     0     0     0     0     0     0     0  0   \r\n"
+              "  1102          0 000     0     0     0     0     0     0     0     0  0   \r\n"
+              "U 1        Left End Wingwall  \r\n"
+              "  1401          0 000     0     0     0     0     0     0     0     0  0   \r\n"
+              "  1103          0 000     0     0     0     0     0     0     0     0  0   \r\n"
+              "U 1        Right Cutoff Wall \r\n"
+              "  1812          0 000     0     0     0     0     0     0     0     0  0   \r\n"
+              "  1 1000        0 000     0     0     0     0     0     0     0     0  0   \r\n"
+              "U 1        Right Headwall \r\n"
+              "  1805          0 000     0     0     0     0     0     0     0     0  0   \r\n");
+}
+
+TEST(ConversionRun, ContinuationsCarryCodeAndKeyAndMarkTheLineBefore) {
+    Fixture f("3 204 0 1\n-1 999 0 2\n-1 0 0 3\n4 205 0 4\n");
+    f.Run();
+    EXPECT_EQ(f.Output(),
+              "*        Culvert 12\r\n"
+              "U 1        Main Box  \r\n"
+              "V 3204          1 000     0     0     0     0     0     0     0     0  0   \r\n"
+              "V 3204          2 000     0     0     0     0     0     0     0     0  0   \r\n"
+              "V 3204          3 000     0     0     0     0     0     0     0     0  0   \r\n"
+              "  4205          4 000     0     0     0     0     0     0     0     0  0   \r\n");
+}
+
+TEST(ConversionRun, AContinuationFirstMarksTheDescriptionLine) {
+    Fixture f("-1 101 0 5\n");
+    f.Run();
+    EXPECT_EQ(f.Output(),
+              "V        Culvert 12\r\n"
+              "V 0  0          5 000     0     0     0     0     0     0     0     0  0   \r\n");
+}
+
+TEST(ConversionRun, ReadsTheValuesAsTheRefreshLeftThem) {
+    Fixture f(kMainBoxLine);
+    f.target = "";
+    f.shell.onRefresh = [&] {
+        f.description = "typed";
+        f.target = "out.inp";
+    };
+    EXPECT_EQ(f.Run(), ConversionOutcome::Completed);
+    EXPECT_EQ(ReadFile(f.work / "out.inp").substr(0, 16), "*        typed\r\n");
+}
+
+TEST(ConversionRun, ReplacesAnExistingTargetKeepingItsPermissionsAndLinks) {
+    Fixture f(kMainBoxLine);
+    TempDir elsewhere;
+    WriteFile(elsewhere / "real.inp", "old contents");
+    fs::permissions(elsewhere / "real.inp", fs::perms(0640));
+    fs::create_symlink(elsewhere / "real.inp", f.work / "reinf.inp");
+    EXPECT_EQ(f.Run(), ConversionOutcome::Completed);
+    EXPECT_TRUE(fs::is_symlink(f.work / "reinf.inp"));
+    EXPECT_EQ(ReadFile(elsewhere / "real.inp").substr(0, 20), "*        Culvert 12\r");
+    EXPECT_EQ(fs::status(elsewhere / "real.inp").permissions(), fs::perms(0640));
+    EXPECT_EQ(ListFolder(elsewhere.path()), "real.inp");
+}
+
+TEST(ConversionRun, TheTargetIsResolvedAgainstTheCurrentDirectoryAndTheStoredOneIsMadeCurrent) {
+    Fixture f(kMainBoxLine);
+    TempDir picked;  // as after a Browse in another folder
+    fs::current_path(picked.path());
+    EXPECT_EQ(f.Run(), ConversionOutcome::Completed);
+    EXPECT_TRUE(fs::exists(picked / "reinf.inp"));
+    EXPECT_FALSE(fs::exists(f.work / "reinf.inp"));
+    EXPECT_EQ(fs::current_path(), f.work.path());
+}
+
+// The run's own warnings: each is all that happens, and the stored directory
+// is current afterwards.
+struct WarningCase {
+    const char* name;
+    std::function<void(Fixture&)> arrange;
+    std::function<Shown(Fixture&)> expected;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* out) { *out << c.name; }
+
+class ConversionWarnings : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(ConversionWarnings, ShowOneMessageAndTouchNoFile) {
+    Fixture f(kMainBoxLine);
+    WriteFile(f.work / "keep.inp", "precious");
+    TempDir other;
+    fs::current_path(other.path());
+    GetParam().arrange(f);
+    const std::string tableBefore = fs::exists(f.work / "reinf.prn") ? ReadFile(f.work / "reinf.prn") : "";
+    const std::string folderBefore = ListFolder(f.work.path());
+
+    f.Run();
+
+    EXPECT_EQ(f.shell.messages, std::vector<Shown>{GetParam().expected(f)});
+    EXPECT_EQ(f.shell.log, (std::vector<std::string>{"refresh", "message"}));
+    // A stored directory that is gone leaves the current directory alone.
+    EXPECT_EQ(fs::current_path(), fs::exists(f.workDir) ? f.work.path() : other.path());
+    EXPECT_EQ(ListFolder(f.work.path()), folderBefore);
+    EXPECT_EQ(ListFolder(other.path()), "");
+    EXPECT_EQ(ReadFile(f.work / "keep.inp"), "precious");
+    if (!tableBefore.empty()) {
+        EXPECT_EQ(ReadFile(f.work / "reinf.prn"), tableBefore);
+    }
+}
+
+Shown CannotOpen(const std::string& name) {
+    return {kCannotOpenBefore + name + kCannotOpenAfter, MessageIcon::Warning};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ConversionWarnings,
+    ::testing::Values(
+        WarningCase{"EmptyTargetComesFirst",
+                    [](Fixture& f) {
+                        f.target = "";
+                        fs::remove(f.work / "reinf.prn");
+                    },
+                    [](Fixture&) { return kNoTarget; }},
+        WarningCase{"MissingTableBeforeAnUncreatableTarget",
+                    [](Fixture& f) {
+                        fs::remove(f.work / "reinf.prn");
+                        f.target = "no/such/folder/x.inp";
+                    },
+                    [](Fixture&) { return kNoTable; }},
+        WarningCase{"MissingStoredDirectory",
+                    [](Fixture& f) { f.workDir += "/gone"; },
+                    [](Fixture&) { return kNoTable; }},
+        WarningCase{"TargetInAMissingFolder",
+                    [](Fixture& f) { f.target = "no/such/folder/x.inp"; },
+                    [](Fixture& f) { return CannotOpen(f.target); }},
+        WarningCase{"TargetIsAFolder",
+                    [](Fixture& f) { f.target = f.work.str(); },
+                    [](Fixture& f) { return CannotOpen(f.target); }},
+        WarningCase{"TargetIsReadOnly",
+                    [](Fixture& f) {
+                        fs::permissions(f.work / "keep.inp", fs::perms(0444));
+                        f.target = (f.work / "keep.inp").string();
+                    },
+                    [](Fixture& f) { return CannotOpen(f.target); }},
+        WarningCase{"TargetIsTheTable",
+                    [](Fixture& f) { f.target = (f.work / "reinf.prn").string(); },
+                    [](Fixture& f) { return CannotOpen(f.target); }},
+        WarningCase{"TargetIsALinkToTheTable",
+                    [](Fixture& f) {
+                        fs::create_symlink(f.work / "reinf.prn", f.work / "link.inp");
+                        f.target = (f.work / "link.inp").string();
+                    },
+                    [](Fixture& f) { return CannotOpen(f.target); }},
+        WarningCase{"TargetIsAHardLinkToTheTable",
+                    [](Fixture& f) {
+                        fs::create_hard_link(f.work / "reinf.prn", f.work / "hard.inp");
+                        f.target = (f.work / "hard.inp").string();
+                    },
+                    [](Fixture& f) { return CannotOpen(f.target); }}),
+    [](const auto& info) { return info.param.name; });
+
+// A failure of the file layer leaves the run at once; the user's file stays.
+TEST(ConversionFailures, AReadFailureLeavesTheTargetAsItWas) {
+    Fixture f("");
+    fs::remove(f.work / "reinf.prn");
+    fs::create_directory(f.work / "reinf.prn");
+    WriteFile(f.work / "reinf.inp", "earlier output");
+    TempDir other;
+    fs::current_path(other.path());
+    f.target = (f.work / "reinf.inp").string();
+    try {
+        f.Run();
+        FAIL() << "expected a file failure";
+    } catch (const FileFailure& failure) {
+        EXPECT_EQ(failure.Message(),
+                  "An unknown error occurred while accessing " + f.workDir + "/reinf.prn.");
+    }
+    EXPECT_EQ(ReadFile(f.work / "reinf.inp"), "earlier output");
+    EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
+    EXPECT_EQ(fs::current_path(), other.path());
+    EXPECT_EQ(f.shell.log, std::vector<std::string>{"refresh"});
+}
+
+// Runs `body` with the process's file size limit at `bytes`.
+void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& body) {
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    try {
+        body();
+    } catch (...) {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        throw;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+}
+
+TEST(ConversionFailures, AWriteFailureLeavesTheTargetAsItWas) {
+    std::string table;
+    for (int i = 0; i < 2000; ++i) table += kMainBoxLine;
+    Fixture f(table);
+    WriteFile(f.work / "reinf.inp", "earlier output");
+    bool failed = false;
+    WithFileSizeLimit(64 * 1024, [&] {
+        try {
+            f.Run();
+        } catch (const FileFailure& failure) {
+            failed = true;
+            EXPECT_EQ(failure.cause(), FileFailure::Cause::DiskFull);
+            EXPECT_EQ(failure.Message(), "Disk full while accessing " + f.workDir + "/reinf.inp.");
+        }
+    });
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ReadFile(f.work / "reinf.inp"), "earlier output");
+    EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
+    EXPECT_EQ(f.shell.log, std::vector<std::string>{"refresh"});
+}
+
+TEST(ConversionFailures, AWriteFailureOfANewTargetLeavesNoFile) {
+    std::string table;
+    for (int i = 0; i < 2000; ++i) table += kMainBoxLine;
+    Fixture f(table);
+    WithFileSizeLimit(64 * 1024, [&] { EXPECT_THROW(f.Run(), FileFailure); });
+    EXPECT_EQ(ListFolder(f.work.path()), "reinf.prn");
+}
+
+class Refusing : public TableObserver {
+public:
+    std::size_t lines = 0;
+    void OnTableLine(std::size_t, std::string_view, const ReinforcementRecord&, bool,
+                     const RecordDiagnostics&) override {
+        ++lines;
+    }
+    bool ProceedToWrite() override { return false; }
+};
+
+TEST(ConversionRun, AnObserverThatRefusesLeavesTheTargetAsItWas) {
+    Fixture f(kMainBoxLine + kMainBoxLine);
+    WriteFile(f.work / "reinf.inp", "earlier output");
+    Refusing observer;
+    ConversionOptions options;
+    options.observer = &observer;
+    EXPECT_EQ(f.Run(options), ConversionOutcome::Withheld);
+    EXPECT_EQ(observer.lines, 2u);
+    EXPECT_EQ(f.Output(), "earlier output");
+    EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
+    EXPECT_TRUE(f.shell.messages.empty());
+}
+
+}  // namespace
+}  // namespace quildor

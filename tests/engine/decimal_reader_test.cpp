@@ -1,0 +1,113 @@
+#include "quildor/decimal_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace quildor {
+namespace {
+
+struct Reading {
+    std::optional<double> value;  // nothing: no number starts here
+    std::size_t length;           // characters taken
+};
+
+Reading Read(const std::string& text) {
+    double value = -12345;
+    const char* end = ReadDecimal(text.data(), text.data() + text.size(), value);
+    if (end == nullptr) {
+        EXPECT_EQ(value, -12345) << "a failed read must leave the value alone";
+        return {std::nullopt, 0};
+    }
+    return {value, static_cast<std::size_t>(end - text.data())};
+}
+
+struct GrammarCase {
+    const char* text;
+    std::optional<double> value;
+    std::size_t length;
+};
+
+class DecimalGrammar : public ::testing::TestWithParam<GrammarCase> {};
+
+TEST_P(DecimalGrammar, ReadsTheNumberAndStopsWhereItEnds) {
+    const GrammarCase& c = GetParam();
+    const Reading reading = Read(c.text);
+    ASSERT_EQ(reading.value.has_value(), c.value.has_value()) << c.text;
+    if (c.value) {
+        EXPECT_EQ(*reading.value, *c.value) << c.text;
+        EXPECT_EQ(reading.length, c.length) << c.text;
+    }
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecimalGrammar,
+    ::testing::Values(
+        GrammarCase{"5", 5, 1}, GrammarCase{"5.", 5, 2}, GrammarCase{".5", 0.5, 2},
+        GrammarCase{".", std::nullopt, 0}, GrammarCase{"+3", 3, 2}, GrammarCase{"-2.5", -2.5, 4},
+        GrammarCase{" \t\n\v\f\r7", 7, 7}, GrammarCase{"1.25D2", 125, 6},
+        GrammarCase{"1.25d+2", 125, 7}, GrammarCase{"4E-1", 0.4, 4}, GrammarCase{"2e3x", 2000, 3},
+        // An exponent letter without a digit after it is not part of the number.
+        GrammarCase{"1.5e ", 1.5, 3}, GrammarCase{"1e+", 1, 1}, GrammarCase{"1d-x", 1, 1},
+        GrammarCase{"2.5-3", 2.5, 3}, GrammarCase{"-1.000", -1, 6}, GrammarCase{"-1e0", -1, 4},
+        GrammarCase{"0x1A", 0, 1}, GrammarCase{"inf", std::nullopt, 0},
+        GrammarCase{"nan", std::nullopt, 0}, GrammarCase{"-", std::nullopt, 0},
+        GrammarCase{"+.", std::nullopt, 0}, GrammarCase{"- 1", std::nullopt, 0},
+        GrammarCase{",5", std::nullopt, 0}, GrammarCase{"", std::nullopt, 0},
+        GrammarCase{"   ", std::nullopt, 0}, GrammarCase{"1.2.3", 1.2, 3},
+        GrammarCase{"0.0125", 0.0125, 6}, GrammarCase{"000.000", 0, 7},
+        GrammarCase{"1e400", kInf, 5}, GrammarCase{"-1e400", -kInf, 6},
+        GrammarCase{"1e-400", 0, 6}, GrammarCase{"0e99999999999", 0, 13},
+        GrammarCase{"1e99999999999999999999", kInf, 22},
+        GrammarCase{"9007199254740993", 9007199254740992.0, 16},
+        GrammarCase{"1.7976931348623157e308", 1.7976931348623157e308, 22},
+        GrammarCase{"123456789012345678901234567890", 123456789012345678901234567890.0, 30},
+        GrammarCase{"0.000000000000000000000000000001234", 1.234e-30, 35}));
+
+TEST(DecimalReader, DoesNotDependOnTheLocale) {
+    // Where a locale with a decimal comma exists, the point still reads.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name)) break;
+    }
+    EXPECT_EQ(Read("2.75").value, 2.75);
+    EXPECT_EQ(Read("2,75").length, 1u);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+// Random decimals, long and short, against the C library's correctly
+// rounded strtod.
+TEST(DecimalReader, RoundsLikeStrtodOnRandomNumbers) {
+    std::mt19937_64 random(20261218);
+    const auto digits = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text.push_back(static_cast<char>('0' + random() % 10));
+        return text;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        text += digits(static_cast<int>(random() % 12));
+        if (random() % 3) text += "." + digits(static_cast<int>(random() % (i % 7 == 0 ? 30 : 10)));
+        if (text.find_first_of("0123456789") == std::string::npos) text += "7";
+        if (random() % 4 == 0) {
+            text += "e" + std::to_string(static_cast<int>(random() % 700) - 350);
+        }
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const Reading reading = Read(text);
+        ASSERT_TRUE(reading.value) << text;
+        ASSERT_EQ(reading.length, text.size()) << text;
+        ASSERT_EQ(*reading.value, expected) << text;
+    }
+}
+
+}  // namespace
+}  // namespace quildor
