@@ -1,0 +1,157 @@
+#include "table_generator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace quildor::bench {
+namespace {
+
+constexpr int kColumnWidth = 8;
+constexpr int kColumns = 16;
+constexpr std::size_t kLineLength = kColumnWidth * kColumns;  // without the line end
+
+// A small, fast and reproducible random source (xorshift64*).
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed ? seed : 1) {}
+    std::uint64_t Next() {
+        m_state ^= m_state >> 12;
+        m_state ^= m_state << 25;
+        m_state ^= m_state >> 27;
+        return m_state * 0x2545F4914F6CDD1DULL;
+    }
+    // Uniform in low..high, both included.
+    int Between(int low, int high) {
+        return low + static_cast<int>(Next() % static_cast<std::uint64_t>(high - low + 1));
+    }
+    // True about `percent` times in a hundred.
+    bool Chance(int percent) { return Between(0, 99) < percent; }
+
+private:
+    std::uint64_t m_state;
+};
+
+// Writes `text` right-aligned into the 8 columns at `out`.
+void PutColumn(char* out, const char* text, std::size_t length) {
+    std::memset(out, ' ', kColumnWidth - length);
+    std::memcpy(out + kColumnWidth - length, text, length);
+}
+
+// A whole number as Mathcad prints it in the first two columns: "1", "-1", "101".
+void PutInteger(char* out, int value) {
+    char text[12];
+    char* t = text + sizeof text;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        *--t = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--t = '-';
+    PutColumn(out, t, static_cast<std::size_t>(text + sizeof text - t));
+}
+
+// A value 0 <= v < 100 with four significant digits: `digits` (0..9999) with
+// the point after `whole` digits (1: "d.ddd", 2: "dd.dd").
+void PutFourDigits(char* out, int digits, int whole) {
+    char text[5];
+    int p = 0;
+    const int d[4] = {digits / 1000, digits / 100 % 10, digits / 10 % 10, digits % 10};
+    for (int i = 0; i < 4; ++i) {
+        if (i == whole) text[p++] = '.';
+        text[p++] = static_cast<char>('0' + d[i]);
+    }
+    PutColumn(out, text, 5);
+}
+
+// A whole number 0..99 in four significant digits: "7.000", "12.00".
+void PutWhole(char* out, int value) {
+    if (value < 10) {
+        PutFourDigits(out, value * 1000, 1);
+    } else {
+        PutFourDigits(out, value * 100, 2);
+    }
+}
+
+// A measured value 0..99.99 in four significant digits; some are zero.
+void PutScaled(char* out, Random& random) {
+    if (random.Chance(15)) {
+        PutFourDigits(out, 0, 1);  // "0.000": a bar that has no such dimension
+    } else if (random.Chance(40)) {
+        PutFourDigits(out, random.Between(1000, 9999), 1);  // 1.000 .. 9.999
+    } else {
+        PutFourDigits(out, random.Between(1000, 9999), 2);  // 10.00 .. 99.99
+    }
+}
+
+// A unit key from one of the structure's unit ranges: the main box holds most
+// bars, the wingwalls fewer, the headwalls and cutoff walls fewest.
+int UnitKey(Random& random) {
+    const int pick = random.Between(0, 99);
+    if (pick < 55) return random.Between(101, 399);
+    if (pick < 90) return random.Between(401, 799);
+    return random.Between(801, 812);
+}
+
+// Fills the 128 columns of one line.
+void PutLine(char* out, Random& random, int& unitKey, bool& continuation) {
+    continuation = random.Chance(5);
+    if (continuation) {
+        PutInteger(out, -1);  // the key stays that of the bar it continues
+    } else {
+        PutInteger(out, random.Between(1, 9));
+        unitKey = UnitKey(random);
+    }
+    PutInteger(out + 1 * kColumnWidth, unitKey);
+    PutWhole(out + 2 * kColumnWidth, random.Between(0, 20));   // discarded
+    PutWhole(out + 3 * kColumnWidth, random.Between(1, 60));   // whole4
+    PutWhole(out + 4 * kColumnWidth, random.Between(1, 12));   // whole2
+    PutWhole(out + 5 * kColumnWidth, random.Between(0, 9));    // digitA
+    PutWhole(out + 6 * kColumnWidth, random.Between(0, 9));    // digitB
+    for (int i = 0; i < 8; ++i) PutScaled(out + (7 + i) * kColumnWidth, random);
+    PutWhole(out + 15 * kColumnWidth, random.Between(0, 99));  // whole3
+}
+
+}  // namespace
+
+TableFacts WriteMathcadTable(const std::string& path, std::size_t lineCount, std::uint64_t seed) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         &std::fclose);
+    if (!file) throw std::runtime_error("cannot create " + path);
+
+    constexpr std::size_t kStored = kLineLength + 2;  // CR LF
+    constexpr std::size_t kLinesPerChunk = 8192;
+    std::vector<char> chunk(kStored * kLinesPerChunk);
+    Random random(seed);
+    TableFacts facts;
+    int unitKey = 101;
+    while (facts.lines < lineCount) {
+        const std::size_t now = std::min(kLinesPerChunk, lineCount - facts.lines);
+        for (std::size_t i = 0; i < now; ++i) {
+            char* line = chunk.data() + i * kStored;
+            bool continuation = false;
+            PutLine(line, random, unitKey, continuation);
+            line[kLineLength] = '\r';
+            line[kLineLength + 1] = '\n';
+            if (continuation) ++facts.continuations;
+        }
+        const std::size_t size = now * kStored;
+        if (std::fwrite(chunk.data(), 1, size, file.get()) != size) {
+            throw std::runtime_error("cannot write " + path);
+        }
+        facts.lines += now;
+        facts.bytes += size;
+    }
+    if (std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path);
+    return facts;
+}
+
+std::string TypicalTableLine() {
+    return "       1     101   7.000   12.00   5.000   2.000   3.000   1.250   12.50   45.75"
+           "   0.000   3.125   99.00   7.500   10.00   24.00\n";
+}
+
+}  // namespace quildor::bench
