@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+#include "doc_template.h"
+
+class QObject;
+class CQuildorDoc;
+class CMainFrame;
+class CQuildorView;
+
+// The application: start-up, the commands of the main window, and the one
+// way in which it ends.
+class CQuildorApp {
+public:
+    CQuildorApp();
+    virtual ~CQuildorApp();
+    CQuildorApp(const CQuildorApp&) = delete;
+    CQuildorApp& operator=(const CQuildorApp&) = delete;
+
+    // The program's whole life: Qt is given the program's name and nothing
+    // of the command line, start-up runs, then the message loop until the
+    // main window is gone. Always ends with 0.
+    int Run(int argc, char* argv[]);
+
+    // Builds the template, runs the new-document step and shows the window.
+    // Always true; the window may be missing when start-up failed.
+    virtual bool InitInstance();
+    // Destroys what is left and gives the exit status.
+    int ExitInstance();
+
+    // Commands of the main window, menu and shortcut keys alike.
+    void OnCommand(int command);
+    void OnAppAbout();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+
+    // The session is ending: nothing to save, so it may end.
+    bool QueryEndSession();
+
+    CMainFrame* MainWindow() const;
+    CQuildorDoc* Document() const;
+    CQuildorView* View() const;
+
+    // True once a close request (or the end of the session) has ended the
+    // application; the window is hidden then and about to go.
+    bool HasEnded() const { return m_ended; }
+    int ExitCode() const { return m_exitCode; }
+
+protected:
+    // The template that binds the document, the main window and the form.
+    virtual SingleDocTemplate CreateDocTemplate();
+
+private:
+    bool CreateDocumentAndWindow();
+    void RenewDocument(const QString* openedPath);
+    void OnCloseMainWindow();
+    // Hides the window and lets it, the form and the document go as soon as
+    // the current command has returned.
+    void ReleaseDocument();
+    // Destroys what is left at once.
+    void CloseDocument();
+
+    SingleDocTemplate m_template;
+    QPointer<CQuildorDoc> m_document;
+    QPointer<CMainFrame> m_frame;
+    QPointer<CQuildorView> m_view;
+    std::unique_ptr<QObject> m_connections;
+    bool m_inMessageLoop = false;
+    bool m_ended = false;
+    int m_exitCode = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace quildor::shell {
+
+// One entry of a chooser's file-type list: the name shown and the pattern
+// that it lists, "*.*" meaning every file.
+struct NameFilter {
+    QString label;
+    QString pattern;
+};
+
+// What the program asks of an open-file chooser.
+struct FileChooserSettings {
+    QString title;  // empty: the platform's title for an open chooser
+    std::vector<NameFilter> filters;
+    QString initialName;
+    QString defaultSuffix;
+    bool mustExist = false;
+};
+
+// Runs a modal chooser owned by `owner`; the chosen file's absolute path,
+// or nothing on cancel, close or failure. Tests script the chooser here.
+using FileChooserPresenter =
+    std::function<std::optional<QString>(QWidget* owner, const FileChooserSettings& settings)>;
+
+// Replaces the presenter; an empty one restores the standard QFileDialog.
+// Returns the presenter that stood before.
+FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter);
+
+// Runs the chooser. Like the platform's open chooser it leaves the folder of
+// an accepted file as the process's current directory.
+std::optional<QString> ChooseFile(QWidget* owner, const FileChooserSettings& settings);
+
+}  // namespace quildor::shell
