@@ -1,7 +1,12 @@
 #include "quildor/decimal_reader.h"
 
+#include "digit_words.h"
+
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -10,19 +15,8 @@
 namespace quildor {
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+using namespace digits;
 
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
-
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-};
 
 // The slow road for numbers the quick one cannot do exactly: hand the
 // number's text, in the form std::from_chars reads, to std::from_chars.
@@ -49,6 +43,17 @@ double ConvertSlowly(const char* digitsBegin, const char* numberEnd, bool negati
 
 const char* ReadDecimal(const char* begin, const char* end, double& value) {
     const char* p = begin;
+    if constexpr (kWordAtATime) {
+        // Mathcad pads its columns with blanks: pass them eight at a time.
+        while (end - p >= 8) {
+            const std::uint64_t notBlank = LoadWord(p) ^ 0x2020202020202020;
+            if (notBlank != 0) {
+                p += std::countr_zero(notBlank) / 8;
+                break;
+            }
+            p += 8;
+        }
+    }
     while (p != end && IsSpace(*p)) ++p;
 
     bool negative = false;
@@ -57,6 +62,62 @@ const char* ReadDecimal(const char* begin, const char* end, double& value) {
         ++p;
     }
     const char* const digitsBegin = p;
+
+    // The quick road, which Mathcad's tables take: at most 15 digits, no
+    // exponent. Such a mantissa is exact in a double and so is the power of
+    // ten, so one division rounds correctly.
+    if constexpr (kWordAtATime) {
+        // Fewer than eight digits before the point and after it, a word each.
+        if (end - p >= 8) {
+            const std::uint64_t word = LoadWord(p);
+            const unsigned wholeDigits = DigitRun(word);
+            const char* q = p + wholeDigits;
+            if (wholeDigits < 8) {
+                const std::uint64_t whole = wholeDigits ? DigitsValue(word, wholeDigits) : 0;
+                if (q != end && *q == '.') {
+                    ++q;
+                    if (end - q >= 8) {
+                        const std::uint64_t fractionWord = LoadWord(q);
+                        const unsigned fractionDigits = DigitRun(fractionWord);
+                        q += fractionDigits;
+                        if (fractionDigits < 8 && wholeDigits + fractionDigits != 0 &&
+                            (q == end || !IsExponentLetter(*q))) {
+                            const std::uint64_t fraction =
+                                fractionDigits ? DigitsValue(fractionWord, fractionDigits) : 0;
+                            double result = static_cast<double>(
+                                whole * kExactWholePowersOfTen[fractionDigits] + fraction);
+                            result /= kExactPowersOfTen[fractionDigits];
+                            value = negative ? -result : result;
+                            return q;
+                        }
+                    }
+                } else if (wholeDigits != 0 && (q == end || !IsExponentLetter(*q))) {
+                    const auto result = static_cast<double>(whole);
+                    value = negative ? -result : result;
+                    return q;
+                }
+            }
+        }
+    }
+    {
+        const char* q = p;
+        std::uint64_t quick = 0;
+        while (q != end && IsDigit(*q)) quick = quick * 10 + static_cast<unsigned>(*q++ - '0');
+        const auto wholeDigits = q - p;
+        std::ptrdiff_t quickFraction = 0;
+        if (q != end && *q == '.') {
+            const char* const fractionBegin = ++q;
+            while (q != end && IsDigit(*q)) quick = quick * 10 + static_cast<unsigned>(*q++ - '0');
+            quickFraction = q - fractionBegin;
+        }
+        const auto digits = wholeDigits + quickFraction;
+        if (digits != 0 && digits <= 15 && (q == end || !IsExponentLetter(*q))) {
+            double result = static_cast<double>(quick);
+            if (quickFraction != 0) result /= kExactPowersOfTen[quickFraction];
+            value = negative ? -result : result;
+            return q;
+        }
+    }
 
     // The mantissa: the first 19 significant digits go into `mantissa`, the
     // count of the others into `droppedDigits`.

@@ -1,5 +1,7 @@
 #include "quildor/rebar_format.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,9 +11,58 @@ namespace {
 
 constexpr std::size_t kScaledFirst = 7;
 
-// Writes `value` right-aligned in `width` columns, padded on the left with
+constexpr std::uint32_t kColumnLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// "00" to "99", the first digit in the lower byte.
+constexpr auto kDigitPairs = [] {
+    std::array<std::uint16_t, 100> pairs{};
+    for (unsigned i = 0; i < 100; ++i) {
+        pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | (('0' + i % 10) << 8));
+    }
+    return pairs;
+}();
+
+// The kWidth digits of `value` (below 10^kWidth, zeros in front), the
+// leftmost in the lowest byte.
+template <int kWidth>
+std::uint64_t DigitWord(std::uint32_t value) {
+    const auto pair = [](std::uint32_t twoDigits) -> std::uint64_t { return kDigitPairs[twoDigits]; };
+    if constexpr (kWidth == 1) {
+        return '0' + value;
+    } else if constexpr (kWidth == 2) {
+        return pair(value);
+    } else if constexpr (kWidth == 3) {
+        return ('0' + value / 100) | pair(value % 100) << 8;
+    } else if constexpr (kWidth == 4) {
+        return pair(value / 100) | pair(value % 100) << 16;
+    } else if constexpr (kWidth == 5) {
+        return ('0' + value / 10000) | pair(value / 100 % 100) << 8 | pair(value % 100) << 24;
+    } else {
+        static_assert(kWidth == 6);
+        return pair(value / 10000) | pair(value / 100 % 100) << 16 | pair(value % 100) << 32;
+    }
+}
+
+// Writes `value` right-aligned in kWidth columns, padded on the left with
 // blanks, a minus sign counting as a column; a wider value is written whole.
-char* PutNumber(char* out, std::int32_t value, int width) {
+template <int kWidth>
+char* PutNumber(char* out, std::int32_t value) {
+    // Most values are not negative and fit: all the columns are built in one
+    // word, without a branch on the number of digits, and stored at once.
+    // The store reaches past the columns; what follows is written after it.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (value >= 0 && static_cast<std::uint32_t>(value) < kColumnLimit[kWidth]) {
+            std::uint64_t word = DigitWord<kWidth>(static_cast<std::uint32_t>(value));
+            int digits = 1;
+            for (int i = 1; i < kWidth; ++i) {
+                digits += static_cast<std::uint32_t>(value) >= kColumnLimit[i];
+            }
+            const std::uint64_t blanks = (std::uint64_t{1} << (8 * (kWidth - digits))) - 1;
+            word = (word & ~blanks) | (0x2020202020202020 & blanks);
+            std::memcpy(out, &word, sizeof word);
+            return out + kWidth;
+        }
+    }
     char digits[12];
     char* d = digits + sizeof digits;
     std::uint32_t magnitude =
@@ -22,7 +73,7 @@ char* PutNumber(char* out, std::int32_t value, int width) {
     } while (magnitude != 0);
     if (value < 0) *--d = '-';
     const auto length = static_cast<int>(digits + sizeof digits - d);
-    for (int i = length; i < width; ++i) *out++ = ' ';
+    for (int i = length; i < kWidth; ++i) *out++ = ' ';
     std::memcpy(out, d, static_cast<std::size_t>(length));
     return out + length;
 }
@@ -87,20 +138,20 @@ int FieldColumns(const ReinforcementRecord& record, std::size_t position) {
 std::size_t FormatDataLine(const ReinforcementRecord& record, char* out) {
     char* p = out;
     *p++ = ' ';
-    p = PutNumber(p, ToWhole(record.lineCode), 2);
+    p = PutNumber<2>(p, ToWhole(record.lineCode));
     if (LongLayout(record)) {
-        p = PutNumber(p, ToWhole(record.unitKey), 5);
+        p = PutNumber<5>(p, ToWhole(record.unitKey));
         p = PutBlanks(p, 5);
     } else {
-        p = PutNumber(p, ToWhole(record.unitKey), 3);
+        p = PutNumber<3>(p, ToWhole(record.unitKey));
         p = PutBlanks(p, 7);
     }
-    p = PutNumber(p, ToWhole(record.whole4), 4);
-    p = PutNumber(p, ToWhole(record.whole2), 2);
-    p = PutNumber(p, ToWhole(record.digitA), 1);
-    p = PutNumber(p, ToWhole(record.digitB), 1);
-    for (double scaled : record.scaled) p = PutNumber(p, ToThousandths(scaled), 6);
-    p = PutNumber(p, ToWhole(record.whole3), 3);
+    p = PutNumber<4>(p, ToWhole(record.whole4));
+    p = PutNumber<2>(p, ToWhole(record.whole2));
+    p = PutNumber<1>(p, ToWhole(record.digitA));
+    p = PutNumber<1>(p, ToWhole(record.digitB));
+    for (double scaled : record.scaled) p = PutNumber<6>(p, ToThousandths(scaled));
+    p = PutNumber<3>(p, ToWhole(record.whole3));
     p = PutBlanks(p, 3);
     *p++ = '\n';
     return static_cast<std::size_t>(p - out);

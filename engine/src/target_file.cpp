@@ -153,9 +153,16 @@ void TargetFile::Fail(int error) {
 void TargetFile::Write(const OutputLineList& lines) {
     std::vector<char> staging(kWriteChunk + 2);
     std::size_t used = 0;
+    off_t written = 0;
     int error = 0;
     const auto flush = [&] {
         if (!WriteAll(m_fd, staging.data(), used, error)) Fail(error);
+#if defined(__linux__)
+        // Let the disk start on what is written while the rest follows, so
+        // that the final sync has less to wait for. Only a hint.
+        if (!m_direct) (void)::sync_file_range(m_fd, written, static_cast<off_t>(used), SYNC_FILE_RANGE_WRITE);
+#endif
+        written += static_cast<off_t>(used);
         used = 0;
     };
     for (const std::string& block : lines.blocks()) {

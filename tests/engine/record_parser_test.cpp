@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,35 @@ TEST(RecordDiagnostics, TellWhereEachFieldStartsAndWhereReadingStopped) {
     ParseReinforcementRecord("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16   17\n", d);
     EXPECT_EQ(d.fieldsRead, 16u);
     EXPECT_EQ(d.extraNumberOffset, 41u);
+}
+
+// Plain lines are read by a quicker road than the rest; both must give the
+// same record, bit for bit, whatever the line holds.
+TEST(RecordParsing, TheQuickRoadAgreesWithTheNumberByNumberReading) {
+    std::mt19937 random(4711);
+    const std::string pieces[] = {" ",   "  ",  "\t", "-",   "+",  ".",   "0",  "7",   "12",
+                                  "3.5", "e",   "D2", "x",   ",",  "\r", "\n", "-0", "99999999",
+                                  ".25", "1e5", "-.", "123456789", "0.0000001"};
+    for (int i = 0; i < 100000; ++i) {
+        std::string line;
+        const int count = static_cast<int>(random() % 60);
+        for (int k = 0; k < count; ++k) {
+            // Mostly numbers between blanks, as Mathcad writes them.
+            const bool plain = random() % 8 != 0;
+            line += plain ? std::string(1 + random() % 6, ' ') + std::to_string(random() % 100000) +
+                                (random() % 2 ? "." + std::to_string(random() % 1000) : "")
+                          : pieces[random() % std::size(pieces)];
+        }
+        if (random() % 2) line += "\n";
+        RecordDiagnostics unused;
+        const ReinforcementRecord quick = ParseReinforcementRecord(line);
+        const ReinforcementRecord careful = ParseReinforcementRecord(line, unused);
+        for (std::size_t f = 0; f < kRecordFieldCount; ++f) {
+            const double a = RecordField(quick, f);
+            const double b = RecordField(careful, f);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "field " << f << " of [" << line << "]";
+        }
+    }
 }
 
 }  // namespace
