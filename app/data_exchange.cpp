@@ -17,8 +17,11 @@ void DataExchange::Text(int id, std::string& value) {
     if (!box) return;
     if (m_saveAndValidate)
         value = box->text().toStdString();
-    else
+    else {
         box->setText(QString::fromStdString(value));
+        // As an edit control shows new text: from its beginning.
+        box->setCursorPosition(0);
+    }
 }
 
 void DataExchange::MaxChars(int id, const std::string& value, int limit) {

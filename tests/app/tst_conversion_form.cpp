@@ -136,6 +136,7 @@ void ConversionFormTest::startShowsStoredValues() {
     QLineEdit* source = Box(view, IDC_SOURCE_FILE);
     QCOMPARE(source->text(), QString::fromStdString(directory + "/reinf.prn"));
     QVERIFY(!source->isEnabled());
+    QCOMPARE(source->cursorPosition(), 0);  // a long path shows its beginning
     QCOMPARE(Box(view, IDC_TARGET_FILE)->text(), QStringLiteral("reinf.inp"));
     QCOMPARE(Box(view, IDC_DESCRIPTION)->text(), QString());
     QVERIFY(Box(view, IDC_TARGET_FILE)->hasFocus());

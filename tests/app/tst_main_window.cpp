@@ -233,6 +233,8 @@ void MainWindowTest::openChosenFileRenewsWithoutTouchingIt() {
     QCOMPARE(description->text(), QString());
     QCOMPARE(ReadAll(path), QByteArray("contents\r\n"));
     QCOMPARE(QFileInfo(path).lastModified(), modified);
+    // Like Browse, the open chooser leaves the picked file's folder current.
+    QCOMPARE(QDir::currentPath(), QDir(elsewhere.path()).canonicalPath());
 
     // The same file again only brings the window to the front.
     QTest::keyClicks(description, QStringLiteral("typed again"));
