@@ -145,9 +145,10 @@ void BM_Conversion(benchmark::State& state) {
 }
 BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// Stage 1: the table reader alone.
-void BM_ReadTable(benchmark::State& state) {
-    std::string line;
+// Times `stage` over the whole table, once an iteration: it is given the
+// open table and does what it measures with every line.
+template <typename Stage>
+void RunStage(benchmark::State& state, Stage stage) {
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -156,35 +157,33 @@ void BM_ReadTable(benchmark::State& state) {
             state.SkipWithError("cannot open the table");
             return;
         }
-        std::size_t lines = 0;
-        while (quildor::ReadTableLine(*table, line)) ++lines;
-        benchmark::DoNotOptimize(lines);
+        stage(*table);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     SetTableCounters(state);
     SetRateCounters(state, seconds);
+}
+
+// Stage 1: the table reader alone.
+void BM_ReadTable(benchmark::State& state) {
+    std::string line;
+    RunStage(state, [&](quildor::MathcadTable& table) {
+        std::size_t lines = 0;
+        while (quildor::ReadTableLine(table, line)) ++lines;
+        benchmark::DoNotOptimize(lines);
+    });
 }
 BENCHMARK(BM_ReadTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Stages 1 and 2: reading and parsing every line.
 void BM_ReadAndParseTable(benchmark::State& state) {
     std::string line;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::optional<quildor::MathcadTable> table = quildor::OpenMathcadTable(g_setup.workDir);
-        if (!table) {
-            state.SkipWithError("cannot open the table");
-            return;
-        }
-        while (quildor::ReadTableLine(*table, line)) {
+    RunStage(state, [&](quildor::MathcadTable& table) {
+        while (quildor::ReadTableLine(table, line)) {
             quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(line);
             benchmark::DoNotOptimize(record);
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    SetTableCounters(state);
-    SetRateCounters(state, seconds);
+    });
 }
 BENCHMARK(BM_ReadAndParseTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -193,24 +192,14 @@ BENCHMARK(BM_ReadAndParseTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BuildLines(benchmark::State& state) {
     std::string line;
     char dataLine[quildor::kMaxDataLineLength];
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::optional<quildor::MathcadTable> table = quildor::OpenMathcadTable(g_setup.workDir);
-        if (!table) {
-            state.SkipWithError("cannot open the table");
-            return;
-        }
+    RunStage(state, [&](quildor::MathcadTable& table) {
         quildor::OutputLineList lines;
-        while (quildor::ReadTableLine(*table, line)) {
+        while (quildor::ReadTableLine(table, line)) {
             const quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(line);
             lines.AddLine(std::string_view(dataLine, quildor::FormatDataLine(record, dataLine)));
         }
         benchmark::DoNotOptimize(lines.byteCount());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    SetTableCounters(state);
-    SetRateCounters(state, seconds);
+    });
 }
 BENCHMARK(BM_BuildLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
