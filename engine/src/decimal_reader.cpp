@@ -1,22 +1,17 @@
 #include "quildor/decimal_reader.h"
 
-#include "digit_words.h"
-
-#include <bit>
 #include <charconv>
-#include <cstring>
-#include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
 
+#include "digit_words.h"
+
 namespace quildor {
 namespace {
 
 using namespace digits;
-
 
 // The slow road for numbers the quick one cannot do exactly: hand the
 // number's text, in the form std::from_chars reads, to std::from_chars.
@@ -31,8 +26,7 @@ double ConvertSlowly(const char* digitsBegin, const char* numberEnd, bool negati
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Beyond a double: an infinity when it is large, zero when it is small.
-        value = decimalMagnitude > 0 ? std::numeric_limits<double>::infinity()
-                                                         : 0.0;
+        value = decimalMagnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (result.ec != std::errc()) {
         value = 0;  // cannot happen: the text was checked above
     }
@@ -43,17 +37,6 @@ double ConvertSlowly(const char* digitsBegin, const char* numberEnd, bool negati
 
 const char* ReadDecimal(const char* begin, const char* end, double& value) {
     const char* p = begin;
-    if constexpr (kWordAtATime) {
-        // Mathcad pads its columns with blanks: pass them eight at a time.
-        while (end - p >= 8) {
-            const std::uint64_t notBlank = LoadWord(p) ^ 0x2020202020202020;
-            if (notBlank != 0) {
-                p += std::countr_zero(notBlank) / 8;
-                break;
-            }
-            p += 8;
-        }
-    }
     while (p != end && IsSpace(*p)) ++p;
 
     bool negative = false;
@@ -62,62 +45,6 @@ const char* ReadDecimal(const char* begin, const char* end, double& value) {
         ++p;
     }
     const char* const digitsBegin = p;
-
-    // The quick road, which Mathcad's tables take: at most 15 digits, no
-    // exponent. Such a mantissa is exact in a double and so is the power of
-    // ten, so one division rounds correctly.
-    if constexpr (kWordAtATime) {
-        // Fewer than eight digits before the point and after it, a word each.
-        if (end - p >= 8) {
-            const std::uint64_t word = LoadWord(p);
-            const unsigned wholeDigits = DigitRun(word);
-            const char* q = p + wholeDigits;
-            if (wholeDigits < 8) {
-                const std::uint64_t whole = wholeDigits ? DigitsValue(word, wholeDigits) : 0;
-                if (q != end && *q == '.') {
-                    ++q;
-                    if (end - q >= 8) {
-                        const std::uint64_t fractionWord = LoadWord(q);
-                        const unsigned fractionDigits = DigitRun(fractionWord);
-                        q += fractionDigits;
-                        if (fractionDigits < 8 && wholeDigits + fractionDigits != 0 &&
-                            (q == end || !IsExponentLetter(*q))) {
-                            const std::uint64_t fraction =
-                                fractionDigits ? DigitsValue(fractionWord, fractionDigits) : 0;
-                            double result = static_cast<double>(
-                                whole * kExactWholePowersOfTen[fractionDigits] + fraction);
-                            result /= kExactPowersOfTen[fractionDigits];
-                            value = negative ? -result : result;
-                            return q;
-                        }
-                    }
-                } else if (wholeDigits != 0 && (q == end || !IsExponentLetter(*q))) {
-                    const auto result = static_cast<double>(whole);
-                    value = negative ? -result : result;
-                    return q;
-                }
-            }
-        }
-    }
-    {
-        const char* q = p;
-        std::uint64_t quick = 0;
-        while (q != end && IsDigit(*q)) quick = quick * 10 + static_cast<unsigned>(*q++ - '0');
-        const auto wholeDigits = q - p;
-        std::ptrdiff_t quickFraction = 0;
-        if (q != end && *q == '.') {
-            const char* const fractionBegin = ++q;
-            while (q != end && IsDigit(*q)) quick = quick * 10 + static_cast<unsigned>(*q++ - '0');
-            quickFraction = q - fractionBegin;
-        }
-        const auto digits = wholeDigits + quickFraction;
-        if (digits != 0 && digits <= 15 && (q == end || !IsExponentLetter(*q))) {
-            double result = static_cast<double>(quick);
-            if (quickFraction != 0) result /= kExactPowersOfTen[quickFraction];
-            value = negative ? -result : result;
-            return q;
-        }
-    }
 
     // The mantissa: the first 19 significant digits go into `mantissa`, the
     // count of the others into `droppedDigits`.
