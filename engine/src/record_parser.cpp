@@ -18,10 +18,11 @@ using digits::IsSpace;
 #if defined(__SSE2__)
 // The quick road for lines as Mathcad writes them: numbers between blanks.
 // The items of the line are found from a mask of its blanks, and each is read
-// on its own, so that the reads need not wait for one another. Where an item
-// does not read as a number that ends at a blank, it gives up and the line
-// is read one number after the other, as always. Where both read a line,
-// they give the same record: each number starts after blanks and ends at one.
+// on its own, so that the reads need not wait for one another. As soon as an
+// item does not read as a number that ends at a blank, it gives up and the
+// line is read one number after the other, as always. Where both read a
+// line, they give the same record: each number starts after blanks and ends
+// at one, just where the reader below would find it.
 constexpr std::size_t kQuickLineLimit = 256;
 constexpr std::size_t kQuickItemReach = 18;  // bytes ReadPlainItem may look at
 
