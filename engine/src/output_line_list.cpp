@@ -27,17 +27,4 @@ void OutputLineList::MarkCurrentLine() {
     if (m_currentOffset < block.size()) block[m_currentOffset] = 'V';
 }
 
-std::string_view OutputLineList::currentLine() const {
-    if (m_lineCount == 0) return {};
-    const std::string& block = m_blocks[m_currentBlock];
-    return std::string_view(block).substr(m_currentOffset);
-}
-
-std::string OutputLineList::Joined() const {
-    std::string all;
-    all.reserve(m_byteCount);
-    for (const std::string& block : m_blocks) all += block;
-    return all;
-}
-
 }  // namespace quildor

@@ -48,6 +48,8 @@ ScopedCurrentDir::ScopedCurrentDir(const QString& directory) : m_previous(QDir::
 
 ScopedCurrentDir::~ScopedCurrentDir() { QDir::setCurrent(m_previous); }
 
+WorkFolder::WorkFolder() : m_current(m_dir.path()) {}
+
 ScopedFontHeight::ScopedFontHeight(int height)
     : m_previous(CMainFrame::SetScreenFontHeightSource([height] { return height; })) {}
 

@@ -70,6 +70,18 @@ private:
     QString m_previous;
 };
 
+// A fresh temporary folder, current while the object lives; removed after.
+class WorkFolder {
+public:
+    WorkFolder();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    ScopedCurrentDir m_current;  // put back before the folder goes
+};
+
 // The screen's default font height as the main window sees it.
 class ScopedFontHeight {
 public:

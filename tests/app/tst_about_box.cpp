@@ -31,21 +31,18 @@ private:
     // Opens the About box from the Help menu and runs `whileOpen` inside it.
     void WithAboutBox(const std::function<void(CAboutDialog*)>& whileOpen);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScopedCurrentDir> m_cwd;
+    std::unique_ptr<WorkFolder> m_dir;
     std::unique_ptr<CQuildorApp> m_app;
 };
 
 void AboutBoxTest::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_cwd = std::make_unique<ScopedCurrentDir>(m_dir->path());
+    m_dir = std::make_unique<WorkFolder>();
     m_app = StartApp();
 }
 
 void AboutBoxTest::cleanup() {
     m_app.reset();
     FlushDeferredDeletes();
-    m_cwd.reset();
     m_dir.reset();
 }
 

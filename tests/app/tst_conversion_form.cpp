@@ -56,18 +56,15 @@ private slots:
     void keysOnFocusedButtonPressIt();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScopedCurrentDir> m_cwd;
+    std::unique_ptr<WorkFolder> m_dir;
 };
 
 void ConversionFormTest::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_cwd = std::make_unique<ScopedCurrentDir>(m_dir->path());
+    m_dir = std::make_unique<WorkFolder>();
 }
 
 void ConversionFormTest::cleanup() {
     FlushDeferredDeletes();
-    m_cwd.reset();
     m_dir.reset();
 }
 

@@ -23,10 +23,6 @@ public:
     bool empty() const noexcept { return m_lineCount == 0; }
     // Bytes held, all lines together.
     std::size_t byteCount() const noexcept { return m_byteCount; }
-    // The line at the current position.
-    std::string_view currentLine() const;
-    // Every line in order, as one string (for tests and small outputs).
-    std::string Joined() const;
     // The lines in order, as runs of whole lines back to back.
     const std::vector<std::string>& blocks() const noexcept { return m_blocks; }
 
