@@ -96,10 +96,14 @@ TEST(DecimalReader, RoundsLikeStrtodOnRandomNumbers) {
     for (int i = 0; i < 200000; ++i) {
         std::string text = random() % 2 ? "-" : "";
         text += digits(static_cast<int>(random() % 12));
-        if (random() % 3) text += "." + digits(static_cast<int>(random() % (i % 7 == 0 ? 30 : 10)));
-        if (text.find_first_of("0123456789") == std::string::npos) text += "7";
+        if (random() % 3) {
+            text += '.';
+            text += digits(static_cast<int>(random() % (i % 7 == 0 ? 30 : 10)));
+        }
+        if (text.find_first_of("0123456789") == std::string::npos) text += '7';
         if (random() % 4 == 0) {
-            text += "e" + std::to_string(static_cast<int>(random() % 700) - 350);
+            text += 'e';
+            text += std::to_string(static_cast<int>(random() % 700) - 350);
         }
         const double expected = std::strtod(text.c_str(), nullptr);
         const Reading reading = Read(text);

@@ -98,10 +98,16 @@ TEST(RecordParsing, TheQuickRoadAgreesWithTheNumberByNumberReading) {
         const int count = static_cast<int>(random() % 60);
         for (int k = 0; k < count; ++k) {
             // Mostly numbers between blanks, as Mathcad writes them.
-            const bool plain = random() % 8 != 0;
-            line += plain ? std::string(1 + random() % 6, ' ') + std::to_string(random() % 100000) +
-                                (random() % 2 ? "." + std::to_string(random() % 1000) : "")
-                          : pieces[random() % std::size(pieces)];
+            if (random() % 8 == 0) {
+                line += pieces[random() % std::size(pieces)];
+                continue;
+            }
+            line.append(1 + random() % 6, ' ');
+            line += std::to_string(random() % 100000);
+            if (random() % 2) {
+                line += '.';
+                line += std::to_string(random() % 1000);
+            }
         }
         if (random() % 2) line += "\n";
         RecordDiagnostics unused;
