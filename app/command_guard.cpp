@@ -1,15 +1,18 @@
 #include "command_guard.h"
 
 #include "message_service.h"
-#include "quildor/file_failure.h"
+#include "quildor/run_failure.h"
 
 namespace quildor::shell {
 
 void RunCommand(const std::function<void()>& command) {
     try {
         command();
-    } catch (const FileFailure& failure) {
-        ShowMessage(failure.Message(), MessageIcon::Stop);
+    } catch (const std::exception& failure) {
+        // A file failure, exhausted memory: the command ends, the window stays.
+        ShowMessage(RunFailureText(failure), MessageIcon::Stop);
+    } catch (...) {
+        ShowMessage(RunFailureText(), MessageIcon::Stop);
     }
 }
 

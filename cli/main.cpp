@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "quildor/conversion_run.h"
 #include "quildor/file_failure.h"
+#include "quildor/run_failure.h"
 #include "quildor/table_warnings.h"
 #include "stream_shell.h"
 
@@ -46,12 +47,21 @@ int main(int argc, char** argv) {
     try {
         outcome = quildor::RunConversion({workDir, command.description, command.target}, shell,
                                          options);
-    } catch (const quildor::FileFailure& failure) {
-        std::cerr << failure.Message() << '\n';
+    } catch (const std::exception& failure) {
+        // The window's text, then what the system said, for scripts to tell
+        // a full disk from a refused write.
+        std::cerr << quildor::RunFailureText(failure) << '\n';
+        const std::string reason = quildor::RunFailureReason(failure);
+        if (const auto* file = dynamic_cast<const quildor::FileFailure*>(&failure); file && !reason.empty()) {
+            std::cerr << "quildor-convert: " << file->fullPath() << ": " << reason << '\n';
+        }
+        return 1;
+    } catch (...) {
+        std::cerr << quildor::RunFailureText() << '\n';
         return 1;
     }
     for (const quildor::TableWarning& warning : warnings.warnings()) {
-        std::cerr << quildor::FormatTableWarning(warning) << '\n';
+        std::cerr << quildor::FormatTableWarning(warnings.tableName(), warning) << '\n';
     }
     if (outcome == quildor::ConversionOutcome::Withheld) {
         std::cerr << "quildor-convert: " << warnings.warnings().size()

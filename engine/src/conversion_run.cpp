@@ -1,13 +1,12 @@
 #include "quildor/conversion_run.h"
 
-#include <unistd.h>
-
 #include <optional>
 
 #include "quildor/mathcad_table.h"
 #include "quildor/messages.h"
 #include "quildor/output_line_list.h"
 #include "quildor/rebar_format.h"
+#include "file_layer.h"
 #include "quildor/unit_headers.h"
 #include "target_file.h"
 
@@ -15,7 +14,7 @@ namespace quildor {
 namespace {
 
 // Makes the stored directory current; one that is gone leaves it as it is.
-void MakeCurrent(const std::string& directory) { (void)!::chdir(directory.c_str()); }
+void MakeCurrent(const std::string& directory) { files::SetCurrentDirectory(directory); }
 
 // Builds every line of the rebar input file from the table, in order.
 OutputLineList BuildOutput(MathcadTable& table, const std::string& description,
@@ -79,6 +78,8 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
         MakeCurrent(values.workDir);
         return ConversionOutcome::TableNotFound;
     }
+
+    if (options.observer) options.observer->OnTableOpened(table->fileName());
 
     std::optional<TargetFile> target = options.toStandardOutput
                                            ? TargetFile::OpenStandardOutput()

@@ -1,5 +1,6 @@
 #include "quildor/table_warnings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "quildor/rebar_format.h"
@@ -33,8 +34,8 @@ std::string Columns(int count) {
 
 }  // namespace
 
-std::string FormatTableWarning(const TableWarning& warning) {
-    return "REINF.PRN:" + std::to_string(warning.line) + ":" + std::to_string(warning.column) +
+std::string FormatTableWarning(const std::string& tableName, const TableWarning& warning) {
+    return tableName + ":" + std::to_string(warning.line) + ":" + std::to_string(warning.column) +
            ": " + warning.message;
 }
 
@@ -70,6 +71,9 @@ std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, std::string_vie
         warnings.push_back({lineNumber, diagnostics.extraNumberOffset + 1,
                             "more than sixteen numbers; those after the sixteenth are not read"});
     }
+    // The stop character stands after every value that was read.
+    std::stable_sort(warnings.begin(), warnings.end(),
+                     [](const TableWarning& a, const TableWarning& b) { return a.column < b.column; });
     return warnings;
 }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <new>
 
 #include "app_test_support.h"
 #include "command_guard.h"
@@ -65,7 +66,8 @@ private slots:
     void editKeysDoNothingInEditBox();
     void closePaths_data();
     void closePaths();
-    void fileFailureInCommandShowsStopBox();
+    void failureInCommandShowsStopBox_data();
+    void failureInCommandShowsStopBox();
     void diskFullDuringConversionKeepsAppOpen();
     void startUpWithoutWindowReports();
 
@@ -388,14 +390,24 @@ void MainWindowTest::closePaths() {
     QVERIFY(Entries(m_dir->path()).isEmpty());
 }
 
-void MainWindowTest::fileFailureInCommandShowsStopBox() {
+void MainWindowTest::failureInCommandShowsStopBox_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("file failure") << 0 << QStringLiteral("An unknown error occurred while accessing /data/reinf.prn.");
+    QTest::newRow("out of memory") << 1 << QStringLiteral("Out of memory.");
+}
+
+void MainWindowTest::failureInCommandShowsStopBox() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
     MessageRecorder recorder;
     auto app = StartApp();
-    quildor::shell::RunCommand([] {
+    quildor::shell::RunCommand([kind] {
+        if (kind == 1) throw std::bad_alloc();
         throw quildor::FileFailure(quildor::FileFailure::Cause::Unknown, "/data/reinf.prn");
     });
     QCOMPARE(recorder.boxes.size(), std::size_t(1));
-    QCOMPARE(recorder.boxes[0].text, QStringLiteral("An unknown error occurred while accessing /data/reinf.prn."));
+    QCOMPARE(recorder.boxes[0].text, text);
     QCOMPARE(recorder.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(recorder.boxes[0].owner, static_cast<QWidget*>(app->MainWindow()));
     QVERIFY(!app->HasEnded());

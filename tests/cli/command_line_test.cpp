@@ -1,68 +1,36 @@
 // quildor-convert, run as a user runs it: the built program in a folder of
 // its own, its output files, standard output and error, and exit status.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "process_runner.h"
 #include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using quildor::testing::ListFolder;
+using quildor::testing::Process;
+using quildor::testing::ProcessOptions;
+using quildor::testing::InFolder;
+using quildor::testing::ProcessResult;
 using quildor::testing::ReadFile;
+using quildor::testing::RunProcess;
 using quildor::testing::TempDir;
 using quildor::testing::WriteFile;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the converter in `folder`; `fileSizeLimit` > 0 caps what it may write.
-Result Convert(const fs::path& folder, const std::vector<std::string>& arguments,
-               long fileSizeLimit = 0) {
-    TempDir capture;
-    const std::string outPath = (capture / "out").string();
-    const std::string errPath = (capture / "err").string();
-    std::vector<std::string> argv = {QUILDOR_CONVERT};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (auto& a : argv) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(101);
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (fileSizeLimit > 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        execv(pointers[0], pointers.data());
-        _exit(102);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
+// Runs the converter in `folder`.
+ProcessResult Convert(const fs::path& folder, const std::vector<std::string>& arguments,
+                      ProcessOptions options = {}) {
+    options.workingDirectory = folder;
+    return RunProcess(QUILDOR_CONVERT, arguments, options);
 }
 
 const std::string kTable =
@@ -75,11 +43,22 @@ const std::string kOutput =
     "V 1101          1 111  1000  1000  1000  1000  1000  1000  1000  1000  1   \r\n";
 const std::string kComplete = "Data Conversion for Vornik use complete\n";
 
+std::string CannotOpen(const std::string& name) {
+    return "Cannot open file: " + name + " for writing; check file attributes and permissions\n";
+}
+
+// `copies` copies of the two-line table.
+std::string RepeatedTable(int copies) {
+    std::string table;
+    for (int i = 0; i < copies; ++i) table += kTable;
+    return table;
+}
+
 TEST(Converter, ConvertsTheTableOfTheCurrentFolder) {
     TempDir dir;
     WriteFile(dir / "REINF.PRN", kTable);
-    const Result r = Convert(dir.path(), {"-d", "Box 7"});
-    EXPECT_EQ(r.status, 0);
+    const ProcessResult r = Convert(dir.path(), {"-d", "Box 7"});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, kComplete);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), kOutput);
@@ -89,8 +68,8 @@ TEST(Converter, TakesTheTableFromDashCAndTheTargetFromTheCurrentFolder) {
     TempDir dir;
     fs::create_directories(dir / "project" / "mathcad");
     WriteFile(dir / "project" / "mathcad" / "reinf.prn", kTable);
-    const Result r = Convert(dir.path(), {"-C", "project/mathcad", "-d", "Box 7", "out.inp"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    const ProcessResult r = Convert(dir.path(), {"-C", "project/mathcad", "-d", "Box 7", "out.inp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(dir / "out.inp"), kOutput);
     EXPECT_EQ(ListFolder(dir / "project" / "mathcad"), "reinf.prn");
 }
@@ -98,8 +77,8 @@ TEST(Converter, TakesTheTableFromDashCAndTheTargetFromTheCurrentFolder) {
 TEST(Converter, DashWritesTheFilesBytesToStandardOutput) {
     TempDir dir;
     WriteFile(dir / "reinf.prn", kTable);
-    const Result r = Convert(dir.path(), {"-d", "Box 7", "-"});
-    EXPECT_EQ(r.status, 0);
+    const ProcessResult r = Convert(dir.path(), {"-d", "Box 7", "-"});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, kOutput);
     EXPECT_EQ(r.err, kComplete);
     EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
@@ -107,60 +86,190 @@ TEST(Converter, DashWritesTheFilesBytesToStandardOutput) {
 
 TEST(Converter, EachFailureSaysTheProgramsOwnTextAndExitsWithOne) {
     TempDir dir;
-    Result r = Convert(dir.path(), {});
-    EXPECT_EQ(r.status, 1);
+    ProcessResult r = Convert(dir.path(), {});
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Cannot find REINF.PRN input file\n");
 
     WriteFile(dir / "reinf.prn", kTable);
     r = Convert(dir.path(), {""});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Target filename must be entered\n");
 
     r = Convert(dir.path(), {"missing/x.inp"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "Cannot open file: missing/x.inp for writing; check file attributes and "
-              "permissions\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, CannotOpen("missing/x.inp"));
     EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 }
 
-TEST(Converter, AFailedWriteLeavesTheEarlierFileAndSaysDiskFull) {
+// On the users' disks the table's name in any case is the table itself.
+TEST(Converter, TheTablesNameInAnyCaseIsNoTarget) {
+    for (const char* target : {"reinf.prn", "Reinf.Prn", "REINF.PRN"}) {
+        TempDir dir;
+        WriteFile(dir / "REINF.PRN", kTable);
+        const ProcessResult r = Convert(dir.path(), {target});
+        EXPECT_EQ(r.exitCode, 1) << target;
+        EXPECT_EQ(r.err, CannotOpen(target));
+        EXPECT_EQ(ListFolder(dir.path()), "REINF.PRN") << target;
+        EXPECT_EQ(ReadFile(dir / "REINF.PRN"), kTable);
+    }
+    // Through another path to the same folder as well.
     TempDir dir;
-    std::string table;
-    for (int i = 0; i < 3000; ++i) table += kTable;
-    WriteFile(dir / "reinf.prn", table);
+    fs::create_directory(dir / "tables");
+    WriteFile(dir / "tables" / "REINF.PRN", kTable);
+    const ProcessResult r = Convert(dir.path(), {"-C", "tables", "tables/../tables/reinf.prn"});
+    EXPECT_EQ(r.err, CannotOpen("tables/../tables/reinf.prn"));
+    EXPECT_EQ(ListFolder(dir / "tables"), "REINF.PRN");
+}
+
+TEST(Converter, AFolderNamedLikeTheTableIsNoTable) {
+    TempDir dir;
+    fs::create_directory(dir / "reinf.prn");
+    ProcessResult r = Convert(dir.path(), {});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Cannot find REINF.PRN input file\n");
+    // Beside such a folder, a file under another case is the table.
+    WriteFile(dir / "REINF.PRN", kTable);
+    r = Convert(dir.path(), {"-d", "Box 7"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "reinf.inp"), kOutput);
+}
+
+TEST(Converter, AFailedWriteLeavesTheEarlierFileAndSaysDiskFullAndWhy) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", RepeatedTable(3000));
     WriteFile(dir / "reinf.inp", "earlier output\r\n");
-    const Result r = Convert(dir.path(), {}, 100 * 1024);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Disk full while accessing " + dir.str() + "/reinf.inp.\n");
+    // The size limit is as a user's shell sets it: nothing ignores SIGXFSZ.
+    ProcessOptions options;
+    options.fileSizeLimit = 100 * 1024;
+    const ProcessResult r = Convert(dir.path(), {}, options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Disk full while accessing " + dir.str() + "/reinf.inp.\n" +
+                         "quildor-convert: " + dir.str() + "/reinf.inp: File too large\n");
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output\r\n");
     EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
 }
 
-TEST(Converter, WarnsAboutLikelyMistakesAndStrictWritesNothing) {
+TEST(Converter, WarnsAboutLikelyMistakesUnderTheTablesOwnName) {
     TempDir dir;
-    WriteFile(dir / "reinf.prn", "1 101 7 12\r\n1,5 102\r\n1 103 0 0 0 0 0 0 0 0 0 0 0 0 0 1000\r\n");
-    Result r = Convert(dir.path(), {});
-    EXPECT_EQ(r.status, 0);
+    WriteFile(dir / "Reinf.prn",
+              "1 101 7 12\r\n1,5 102\r\n1 103 0 0 0 0 0 0 0 0 0 0 0 0 0 1000\r\n"
+              "1 104 0 12345 x\r\n");
+    const ProcessResult r = Convert(dir.path(), {});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, kComplete +
-                         "REINF.PRN:2:2: reading stopped at ',': no number starts there; fields 2 "
+                         "Reinf.prn:2:2: reading stopped at ',': no number starts there; fields 2 "
                          "to 16 read as 0\n"
-                         "REINF.PRN:3:33: whole3 prints as 1000, wider than its 3 columns; the "
-                         "rest of the line shifts right\n");
-    const std::string written = ReadFile(dir / "reinf.inp");
+                         "Reinf.prn:3:33: whole3 prints as 1000, wider than its 3 columns; the "
+                         "rest of the line shifts right\n"
+                         "Reinf.prn:4:9: whole4 prints as 12345, wider than its 4 columns; the "
+                         "rest of the line shifts right\n"
+                         "Reinf.prn:4:15: reading stopped at 'x': no number starts there; fields 5 "
+                         "to 16 read as 0\n");
+}
 
+TEST(Converter, StrictWritesNothingAndLeavesNothingBehind) {
+    TempDir dir;
+    fs::create_directory(dir / "tables");
+    WriteFile(dir / "tables" / "reinf.prn", "1 101 7 12\r\n1,5 102\r\n");
     WriteFile(dir / "reinf.inp", "earlier output");
-    r = Convert(dir.path(), {"--strict"});
-    EXPECT_EQ(r.status, 1);
+    // The table elsewhere, the target relative to the current folder.
+    ProcessResult r = Convert(dir.path(), {"-C", "tables", "--strict"});
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.find(kComplete), std::string::npos);
-    EXPECT_NE(r.err.find("2 warnings with --strict; nothing written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 warning with --strict; nothing written"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
+    EXPECT_EQ(ListFolder(dir.path()), "reinf.inp tables");
+    EXPECT_EQ(ListFolder(dir / "tables"), "reinf.prn");
 
-    WriteFile(dir / "reinf.prn", kTable);
-    r = Convert(dir.path(), {"--strict", "-d", "Box 7"});
-    EXPECT_EQ(r.status, 0);
+    WriteFile(dir / "tables" / "reinf.prn", kTable);
+    r = Convert(dir.path(), {"-C", "tables", "--strict", "-d", "Box 7"});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), kOutput);
-    EXPECT_FALSE(written.empty());
+}
+
+TEST(Converter, AnyNameTheFileSystemTakesIsATarget) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    for (std::size_t length : {240u, 248u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".inp";
+        WriteFile(dir / name, "earlier output");
+        const ProcessResult r = Convert(dir.path(), {"-d", "Box 7", name});
+        EXPECT_EQ(r.exitCode, 0) << length << r.err;
+        EXPECT_EQ(ReadFile(dir / name), kOutput) << length;
+        fs::remove(dir / name);
+    }
+    EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
+}
+
+#if !defined(QUILDOR_SANITIZED)
+// Exhausted memory ends the run like a file failure. (The sanitizers reserve
+// more address space than any such limit allows.)
+TEST(Converter, OutOfMemoryIsSaidAndLeavesTheTargetAsItWas) {
+    TempDir dir;
+    // Every line warns, and the warnings are kept until the end.
+    std::string table;
+    for (int i = 0; i < 2'000'000; ++i) table += "x\n";
+    WriteFile(dir / "reinf.prn", table);
+    WriteFile(dir / "reinf.inp", "earlier output");
+    ProcessOptions options;
+    options.memoryLimit = 96ll << 20;
+    const ProcessResult r = Convert(dir.path(), {}, options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Out of memory.\n");
+    EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
+    EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
+}
+#endif
+
+// Killed at any moment, the run leaves the old target or the complete new
+// one, and no other file.
+TEST(Converter, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", RepeatedTable(150'000));
+    ASSERT_EQ(Convert(dir.path(), {"-d", "Box 7"}).exitCode, 0);
+    const std::string complete = ReadFile(dir / "reinf.inp");
+    std::mt19937 random(20261218);
+    int replaced = 0;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        for (int round = 0; round < 6; ++round) {
+            WriteFile(dir / "reinf.inp", "earlier output");
+            Process run(QUILDOR_CONVERT, {"-d", "Box 7"}, InFolder(dir.path()));
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 120'000));
+            run.Signal(signal);
+            const ProcessResult r = run.Wait();
+            const std::string now = ReadFile(dir / "reinf.inp");
+            EXPECT_TRUE(now == "earlier output" || now == complete) << signal << " " << now.size();
+            replaced += now == complete;
+            EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn") << signal;
+            EXPECT_TRUE(r.exitCode == 0 || r.signal == signal) << signal;
+        }
+    }
+    (void)replaced;
+}
+
+// The folder's new entry is put on disk after the new file has its name.
+TEST(Converter, TheFolderIsSyncedAfterTheNewFileTakesItsPlace) {
+    if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "needs strace";
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    for (const char* earlier : {"", "earlier output"}) {
+        if (*earlier) WriteFile(dir / "reinf.inp", earlier);
+        const std::string log = (dir / "calls.log").string();
+        const ProcessResult r = RunProcess("/usr/bin/strace",
+                                           // (The leak checker cannot work under a tracer.)
+                                           {"-f", "-y", "-o", log, "-e", "trace=fsync,linkat,renameat,renameat2",
+                                            "-E", "ASAN_OPTIONS=detect_leaks=0", QUILDOR_CONVERT},
+                                           InFolder(dir.path()));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string calls = ReadFile(log);
+        fs::remove(log);
+        const std::size_t named = calls.find("\"reinf.inp\"");
+        ASSERT_NE(named, std::string::npos) << calls;
+        EXPECT_NE(calls.find("fsync(", named), std::string::npos) << calls;
+        EXPECT_NE(calls.find("<" + dir.str() + ">)", named), std::string::npos) << calls;
+    }
 }
 
 struct UsageCase {
@@ -180,25 +289,25 @@ TEST(Converter, UsageErrorsExitWithTwoAndWriteNothing) {
     TempDir dir;
     WriteFile(dir / "reinf.prn", kTable);
     for (const UsageCase& c : cases) {
-        const Result r = Convert(dir.path(), c.arguments);
-        EXPECT_EQ(r.status, 2) << c.says;
+        const ProcessResult r = Convert(dir.path(), c.arguments);
+        EXPECT_EQ(r.exitCode, 2) << c.says;
         EXPECT_NE(r.err.find(std::string("quildor-convert: ") + c.says), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("Usage: quildor-convert"), std::string::npos);
     }
     EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 
     // The limits themselves are allowed.
-    EXPECT_EQ(Convert(dir.path(), {"-d", std::string(78, 'x')}).status, 0);
+    EXPECT_EQ(Convert(dir.path(), {"-d", std::string(78, 'x')}).exitCode, 0);
     EXPECT_EQ(ReadFile(dir / "reinf.inp").substr(0, 89), "*        " + std::string(78, 'x') + "\r\n");
 }
 
 TEST(Converter, HelpAndVersion) {
     TempDir dir;
-    Result r = Convert(dir.path(), {"--help"});
-    EXPECT_EQ(r.status, 0);
+    ProcessResult r = Convert(dir.path(), {"--help"});
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("Usage: quildor-convert", 0), 0u);
     r = Convert(dir.path(), {"--version"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "quildor-convert 2.2\n");
 }
 

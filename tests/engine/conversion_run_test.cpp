@@ -8,10 +8,13 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "quildor/file_failure.h"
+#include "quildor/run_failure.h"
+#include "quildor/table_warnings.h"
 #include "test_files.h"
 
 namespace quildor {
@@ -131,6 +134,34 @@ TEST(ConversionRun, AContinuationFirstMarksTheDescriptionLine) {
               "V 0  0          5 000     0     0     0     0     0     0     0     0  0   \r\n");
 }
 
+// The window reads plain lines by a quick road, the command line (which
+// looks for mistakes) number by number: the file must be the same.
+TEST(ConversionRun, TheWindowsAndTheCommandLinesReadingGiveTheSameFile) {
+    const std::string mathcad8 =
+        "       1     101   7.000   12.00   5.000   1.000       0   10.50   2.250   0.333 0.01250"
+        "  -1.250   3.000       0       0   14.90\r\n";
+    const std::string tables[] = {
+        kMainBoxLine + "-1 0 0 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n" + "4 401 0 2\n",
+        mathcad8 + mathcad8 + "\r\n" + mathcad8,
+        "1 101 7 12\r\n1,5 102\r\n1 103 0 0 0 0 0 0 0 0 0 0 0 0 0 1000\r\n1 104 0 12345 x\r\n",
+        "1\t2\t\t3\n1.25D2 1d1 -.5e1\n2.5-3 4\n1 2\r3\n1 - 2\n",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18\n" + std::string(5000, ' ') + "1 805\n",
+        "-1 101 0 5\n1e400 -1e400 1e-400 99999999999 0.0005 -0.0014\n",
+        "1 2 3\x1a" "4 5 6\r\n",
+        "9 1001 1 1 1 1 1 -100.0004 999.9994 1 1 1 1 1 1 999\n",
+    };
+    for (const std::string& table : tables) {
+        Fixture quick(table);
+        ASSERT_EQ(quick.Run(), ConversionOutcome::Completed);
+        Fixture careful(table);
+        TableWarningCollector warnings(false);
+        ConversionOptions options;
+        options.observer = &warnings;
+        ASSERT_EQ(careful.Run(options), ConversionOutcome::Completed);
+        EXPECT_EQ(quick.Output(), careful.Output()) << table;
+    }
+}
+
 TEST(ConversionRun, ReadsTheValuesAsTheRefreshLeftThem) {
     Fixture f(kMainBoxLine);
     f.target = "";
@@ -243,6 +274,19 @@ INSTANTIATE_TEST_SUITE_P(
                         f.target = (f.work / "link.inp").string();
                     },
                     [](Fixture& f) { return CannotOpen(f.target); }},
+        WarningCase{"TargetIsTheTablesNameInAnotherCase",
+                    [](Fixture& f) {
+                        fs::rename(f.work / "reinf.prn", f.work / "REINF.PRN");
+                        fs::current_path(f.work.path());
+                        f.target = "reinf.prn";
+                    },
+                    [](Fixture& f) { return CannotOpen(f.target); }},
+        WarningCase{"TargetIsALinkToTheTablesNameInAnotherCase",
+                    [](Fixture& f) {
+                        fs::create_symlink(f.work / "Reinf.prn", f.work / "link.inp");
+                        f.target = (f.work / "link.inp").string();
+                    },
+                    [](Fixture& f) { return CannotOpen(f.target); }},
         WarningCase{"TargetIsAHardLinkToTheTable",
                     [](Fixture& f) {
                         fs::create_hard_link(f.work / "reinf.prn", f.work / "hard.inp");
@@ -252,10 +296,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // A failure of the file layer leaves the run at once; the user's file stays.
+#if defined(__linux__)
 TEST(ConversionFailures, AReadFailureLeavesTheTargetAsItWas) {
     Fixture f("");
     fs::remove(f.work / "reinf.prn");
-    fs::create_directory(f.work / "reinf.prn");
+    // A regular file whose first byte cannot be read.
+    fs::create_symlink("/proc/self/mem", f.work / "reinf.prn");
     WriteFile(f.work / "reinf.inp", "earlier output");
     TempDir other;
     fs::current_path(other.path());
@@ -269,8 +315,46 @@ TEST(ConversionFailures, AReadFailureLeavesTheTargetAsItWas) {
     }
     EXPECT_EQ(ReadFile(f.work / "reinf.inp"), "earlier output");
     EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
+    EXPECT_EQ(ListFolder(other.path()), "");
     EXPECT_EQ(fs::current_path(), other.path());
     EXPECT_EQ(f.shell.log, std::vector<std::string>{"refresh"});
+}
+#endif
+
+// Anything else that leaves the run, exhausted memory above all, ends it
+// the same way: the target as it was, nothing left behind.
+class ThrowsAtLine : public TableObserver {
+public:
+    void OnTableLine(std::size_t lineNumber, std::string_view, const ReinforcementRecord&, bool,
+                     const RecordDiagnostics&) override {
+        if (lineNumber == 2) throw std::bad_alloc();
+    }
+};
+
+TEST(ConversionFailures, OutOfMemoryLeavesTheTargetAsItWas) {
+    for (bool existing : {true, false}) {
+        Fixture f(kMainBoxLine + kMainBoxLine + kMainBoxLine);
+        if (existing) WriteFile(f.work / "reinf.inp", "earlier output");
+        const std::string before = ListFolder(f.work.path());
+        TempDir other;
+        fs::current_path(other.path());
+        f.target = (f.work / "reinf.inp").string();
+        ThrowsAtLine observer;
+        ConversionOptions options;
+        options.observer = &observer;
+        try {
+            f.Run(options);
+            FAIL() << "expected the failure to leave the run";
+        } catch (const std::bad_alloc& failure) {
+            EXPECT_EQ(RunFailureText(failure), "Out of memory.");
+        }
+        EXPECT_EQ(ListFolder(f.work.path()), before);
+        if (existing) {
+            EXPECT_EQ(ReadFile(f.work / "reinf.inp"), "earlier output");
+        }
+        EXPECT_EQ(ListFolder(other.path()), "");
+        EXPECT_EQ(fs::current_path(), other.path());
+    }
 }
 
 // Runs `body` with the process's file size limit at `bytes`.

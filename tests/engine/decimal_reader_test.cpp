@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -33,6 +34,23 @@ struct GrammarCase {
     std::optional<double> value;
     std::size_t length;
 };
+
+void PrintTo(const GrammarCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
+// The case's text spelt out in letters and digits, for the test's name.
+std::string CaseName(const ::testing::TestParamInfo<GrammarCase>& info) {
+    std::string name;
+    for (const char* p = info.param.text; *p; ++p) {
+        const char c = *p;
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            name += c;
+        } else {
+            name += c == '.' ? "_point_" : c == '-' ? "_minus_" : c == '+' ? "_plus_"
+                  : c == ',' ? "_comma_" : "_blank_";
+        }
+    }
+    return "text_" + (name.empty() ? std::string("empty") : name);
+}
 
 class DecimalGrammar : public ::testing::TestWithParam<GrammarCase> {};
 
@@ -70,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         GrammarCase{"9007199254740993", 9007199254740992.0, 16},
         GrammarCase{"1.7976931348623157e308", 1.7976931348623157e308, 22},
         GrammarCase{"123456789012345678901234567890", 123456789012345678901234567890.0, 30},
-        GrammarCase{"0.000000000000000000000000000001234", 1.234e-30, 35}));
+        GrammarCase{"0.000000000000000000000000000001234", 1.234e-30, 35}),
+    CaseName);
 
 TEST(DecimalReader, DoesNotDependOnTheLocale) {
     // Where a locale with a decimal comma exists, the point still reads.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,39 +65,62 @@ TEST(TableLines, CarriageReturnAndLineFeedOnEitherSideOfAReadBlock) {
     }
 }
 
-TEST(TableFile, IsFoundUnderEitherCaseAndTheExactNameWins) {
-    TempDir upper;
-    WriteFile(upper / "REINF.PRN", "1\n");
-    EXPECT_EQ(MathcadTablePath(upper.str()), upper.str() + "/REINF.PRN");
-    EXPECT_EQ(ReadAllLines(upper), Lines{"1\n"});
+// The exact name is the table if it opens; else the first name in name
+// order that matches it ignoring case and opens as a readable regular file.
+struct FindCase {
+    const char* name;
+    std::vector<std::string> files;    // each holds its own name
+    std::vector<std::string> folders;  // entries that are no table
+    const char* found;                 // nothing: no table
+};
 
-    TempDir both;
-    WriteFile(both / "REINF.PRN", "1\n");
-    WriteFile(both / "reinf.prn", "2\n");
-    EXPECT_EQ(ReadAllLines(both), Lines{"2\n"});
-
-    TempDir none;
-    WriteFile(none / "reinf.prn.bak", "1\n");
-    EXPECT_EQ(MathcadTablePath(none.str()), none.str() + "/reinf.prn");
-    EXPECT_FALSE(OpenMathcadTable(none.str()).has_value());
-    EXPECT_FALSE(OpenMathcadTable(none.str() + "/missing").has_value());
+TEST(TableFile, IsTheExactNameOrTheFirstThatMatchesIgnoringCase) {
+    const FindCase cases[] = {
+        {"Capitals", {"REINF.PRN"}, {}, "REINF.PRN"},
+        {"ExactWins", {"REINF.PRN", "reinf.prn", "Reinf.prn"}, {}, "reinf.prn"},
+        {"NameOrder", {"Reinf.prn", "REINF.PRN"}, {}, "REINF.PRN"},
+        {"ExactIsAFolder", {"Reinf.prn"}, {"reinf.prn"}, "Reinf.prn"},
+        {"FirstIsAFolder", {"Reinf.prn"}, {"REINF.PRN"}, "Reinf.prn"},
+        {"OnlyFolders", {}, {"reinf.prn", "REINF.PRN"}, nullptr},
+        {"OtherNamesOnly", {"reinf.prn.bak", "reinf.pr"}, {}, nullptr},
+    };
+    for (const FindCase& c : cases) {
+        TempDir dir;
+        for (const std::string& name : c.files) WriteFile(dir / name, name + "\n");
+        for (const std::string& name : c.folders) std::filesystem::create_directory(dir / name);
+        std::optional<MathcadTable> table = OpenMathcadTable(dir.str());
+        ASSERT_EQ(table.has_value(), c.found != nullptr) << c.name;
+        if (!table) continue;
+        EXPECT_EQ(table->fileName(), c.found) << c.name;
+        EXPECT_EQ(table->fullPath(), dir.str() + "/" + c.found) << c.name;
+        std::string line;
+        ASSERT_TRUE(ReadTableLine(*table, line));
+        EXPECT_EQ(line, std::string(c.found) + "\n") << c.name;
+    }
+    TempDir dir;
+    EXPECT_FALSE(OpenMathcadTable(dir.str() + "/missing").has_value());
+    EXPECT_EQ(MathcadTablePath(dir.str()), dir.str() + "/reinf.prn");
 }
 
+#if defined(__linux__)
 TEST(TableFile, AReadFaultIsAFileFailureWithTheTablesFullPath) {
     TempDir dir;
-    std::filesystem::create_directory(dir / "reinf.prn");
+    // A regular file whose first byte cannot be read.
+    std::filesystem::create_symlink("/proc/self/mem", dir / "reinf.prn");
     std::optional<MathcadTable> table = OpenMathcadTable(dir.str());
     ASSERT_TRUE(table.has_value());
     std::string line;
     try {
         ReadTableLine(*table, line);
-        FAIL() << "reading a folder must fail";
+        FAIL() << "the read must fail";
     } catch (const FileFailure& failure) {
         EXPECT_EQ(failure.cause(), FileFailure::Cause::Unknown);
         EXPECT_EQ(failure.Message(),
                   "An unknown error occurred while accessing " + dir.str() + "/reinf.prn.");
+        EXPECT_EQ(failure.systemReason(), "Input/output error");
     }
 }
+#endif
 
 }  // namespace
 }  // namespace quildor

@@ -18,7 +18,7 @@ std::vector<std::string> WarningsFor(const std::string& line, bool continuation 
     }
     std::vector<std::string> texts;
     for (const TableWarning& w : CheckTableLine(7, line, record, continuation, diagnostics)) {
-        texts.push_back(FormatTableWarning(w));
+        texts.push_back(FormatTableWarning("REINF.PRN", w));
     }
     return texts;
 }
@@ -49,6 +49,18 @@ TEST(TableWarnings, NameWhatLooksWrongAndWhere) {
                      "rest of the line shifts right",
                      "REINF.PRN:7:41: whole3 prints as 1000, wider than its 3 columns; the rest "
                      "of the line shifts right"}));
+}
+
+TEST(TableWarnings, WithinALineStandInColumnOrder) {
+    EXPECT_EQ(WarningsFor("1 101 0 12345 x\n"),
+              (Texts{"REINF.PRN:7:9: whole4 prints as 12345, wider than its 4 columns; the rest "
+                     "of the line shifts right",
+                     "REINF.PRN:7:15: reading stopped at 'x': no number starts there; fields 5 "
+                     "to 16 read as 0"}));
+}
+
+TEST(TableWarnings, NameTheTableAsItIsCalled) {
+    EXPECT_EQ(FormatTableWarning("Reinf.prn", {3, 7, "text"}), "Reinf.prn:3:7: text");
 }
 
 TEST(TableWarnings, AContinuationIsNotBlamedForTheCarriedValues) {

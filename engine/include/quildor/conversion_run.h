@@ -31,6 +31,8 @@ enum class ConversionOutcome {
 class TableObserver {
 public:
     virtual ~TableObserver() = default;
+    // The table has been found under this name in the stored directory.
+    virtual void OnTableOpened(const std::string& fileName) { (void)fileName; }
     // Each table line as read (newline included, if any), numbered from 1,
     // with its record as printed: a continuation already carries the line
     // code and unit key of the record before it.
@@ -53,7 +55,10 @@ struct ConversionOptions {
 // check the target name, open the table and the target, build every line,
 // write, report, make the stored directory current again, close the window.
 // A failure of the file layer while reading, writing or closing leaves it as
-// a FileFailure; the target is then exactly as it was before the run.
+// a FileFailure, exhausted memory as std::bad_alloc; whatever leaves it, the
+// target is then exactly as it was before the run, no other file is left
+// behind and the current directory is as it was. RunFailureText gives the
+// text that the shell shows for it.
 ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell& shell,
                                 const ConversionOptions& options = {});
 

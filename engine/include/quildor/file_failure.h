@@ -15,12 +15,16 @@ public:
         DiskFull,  // "Disk full while accessing %1."
     };
 
-    FileFailure(Cause cause, std::string fullPath, int systemError = 0);
+    FileFailure(Cause cause, std::string fullPath, int systemError = 0,
+                std::string systemReason = {});
 
     Cause cause() const noexcept { return m_cause; }
     const std::string& fullPath() const noexcept { return m_fullPath; }
-    // The errno that caused it, 0 when none is known. Not shown to users.
+    // The system's error code that caused it, 0 when none is known.
     int systemError() const noexcept { return m_systemError; }
+    // The system's own words for that error, empty when none is known. The
+    // window keeps to the program's texts; the command line adds these.
+    const std::string& systemReason() const noexcept { return m_systemReason; }
     // The text for the user: the cause's string with %1 filled by the path.
     std::string Message() const;
 
@@ -28,6 +32,7 @@ private:
     Cause m_cause;
     std::string m_fullPath;
     int m_systemError;
+    std::string m_systemReason;
 };
 
 }  // namespace quildor

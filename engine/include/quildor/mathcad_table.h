@@ -21,12 +21,13 @@ public:
 
     // The path the table was opened under, made absolute.
     const std::string& fullPath() const noexcept;
-    // The open file descriptor, for telling whether another path is this file.
-    int descriptor() const noexcept;
+    // Its name in its folder as found there ("REINF.PRN", "reinf.prn", ...).
+    const std::string& fileName() const noexcept;
     // Closes it; later reads report the end of the data.
     void Close();
 
     struct Impl;
+    const Impl& impl() const noexcept { return *m_impl; }
 
 private:
     friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir);
@@ -35,13 +36,16 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The table's path in a stored directory: the directory followed by
-// "/reinf.prn". Where no entry has exactly that name but a file matches it
-// ignoring case (Mathcad writes REINF.PRN), that file is the table.
+// The table's path in a stored directory, as the form shows it and as the
+// run looks for it first: the directory, the platform's separator and
+// "reinf.prn", with no separator added or taken away.
 std::string MathcadTablePath(const std::string& workDir);
 
 // Opens the table of the stored directory for reading; nothing when it is
-// missing, unreadable or not there at all: to the caller these are one.
+// missing, unreadable, not a regular file or not there at all: to the caller
+// these are one. The exact name "reinf.prn" is the table if it opens; else
+// the first name in name order that matches it ignoring case (Mathcad writes
+// REINF.PRN) and opens as a readable regular file.
 std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir);
 
 // The next table line: one whole physical line, its newline included when it

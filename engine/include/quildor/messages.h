@@ -11,6 +11,7 @@ inline constexpr const char* kCannotOpenTargetAfter =
 inline constexpr const char* kConversionComplete = "Data Conversion for Vornik use complete";
 inline constexpr const char* kUnknownFileError = "An unknown error occurred while accessing %1.";
 inline constexpr const char* kDiskFull = "Disk full while accessing %1.";
+inline constexpr const char* kOutOfMemory = "Out of memory.";
 inline constexpr const char* kTooManyCharacters = "Please enter no more than %1 characters.";
 
 }  // namespace quildor::text

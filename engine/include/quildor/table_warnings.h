@@ -18,12 +18,12 @@ struct TableWarning {
     std::string message;
 };
 
-// "REINF.PRN:LINE:COLUMN: message"
-std::string FormatTableWarning(const TableWarning& warning);
+// "NAME:LINE:COLUMN: message", NAME being the table's file name as found.
+std::string FormatTableWarning(const std::string& tableName, const TableWarning& warning);
 
 // The warnings for one table line: reading stopped at a character that
 // cannot begin a number, more than sixteen numbers, values wider than their
-// columns. `printed` is the record as its data line shows it.
+// columns. `printed` is the record as its data line shows it. In column order.
 std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, std::string_view line,
                                          const ReinforcementRecord& printed, bool continuation,
                                          const RecordDiagnostics& diagnostics);
@@ -33,15 +33,19 @@ class TableWarningCollector : public TableObserver {
 public:
     explicit TableWarningCollector(bool strict) : m_strict(strict) {}
 
+    void OnTableOpened(const std::string& fileName) override { m_tableName = fileName; }
     void OnTableLine(std::size_t lineNumber, std::string_view line,
                      const ReinforcementRecord& printed, bool continuation,
                      const RecordDiagnostics& diagnostics) override;
     bool ProceedToWrite() override { return !(m_strict && !m_warnings.empty()); }
 
     const std::vector<TableWarning>& warnings() const noexcept { return m_warnings; }
+    // The table's name as found, for the warnings' texts.
+    const std::string& tableName() const noexcept { return m_tableName; }
 
 private:
     bool m_strict;
+    std::string m_tableName = "REINF.PRN";
     std::vector<TableWarning> m_warnings;
 };
 

@@ -1,0 +1,123 @@
+#pragma once
+
+// The engine's only door to the platform's files. Everything above it is the
+// same on every platform; the POSIX and the Win32 backend each implement it
+// once. Paths are UTF-8 text.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quildor::files {
+
+// What the system said when a call failed.
+struct SystemError {
+    int code = 0;        // errno, or the Windows error code
+    std::string reason;  // the system's own words for it
+};
+
+// The identity of a file, whatever name it is reached by.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The separator put between a folder and a name.
+char PathSeparator();
+bool IsPathSeparator(char c);
+// The folder and the name of a path; the folder is "." for a bare name.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+// The path made absolute against the current directory (unchanged on error).
+std::string AbsolutePath(const std::string& path);
+
+// The process's current directory; nothing when it cannot be read.
+std::optional<std::string> CurrentDirectory();
+// Makes a directory current; one that cannot be entered leaves it as it is.
+void SetCurrentDirectory(const std::string& directory);
+
+// The names in a folder (not "." and ".."); empty when it cannot be read.
+std::vector<std::string> FolderNames(const std::string& folder);
+// The identity of the file or folder a path names, links followed.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+// A regular file open for reading, as nobody else may open it meanwhile where
+// the platform can say so.
+class InputFile {
+public:
+    // Nothing when the path is not a regular file that can be opened.
+    static std::optional<InputFile> Open(const std::string& path);
+
+    InputFile(InputFile&&) noexcept;
+    InputFile& operator=(InputFile&&) noexcept;
+    ~InputFile();
+
+    // Up to `size` bytes; 0 at the end; nothing on a read fault.
+    std::optional<std::size_t> Read(char* data, std::size_t size, SystemError& error);
+    FileIdentity Identity() const;
+    void Close();
+
+    struct Handle;
+
+private:
+    explicit InputFile(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> m_handle;
+};
+
+// A file that a replacement must never overwrite: the open table, under any
+// of its names, and any name in its folder that matches its name ignoring case.
+struct ProtectedFile {
+    FileIdentity file;
+    std::optional<FileIdentity> folder;
+    std::string name;
+};
+
+// The new content of a file, written in the folder where it will stand. It
+// has no name until Commit, which gives it the target's name in one step, so
+// the target keeps what it held until then; without Commit it vanishes, also
+// when the process is killed.
+class NewFile {
+public:
+    // Prepares to replace the file `name` (a path relative to the current
+    // directory, links followed) or to create it. Nothing, with the reason,
+    // when it must not or cannot be written: a folder, a read-only file, a
+    // missing folder, the protected file, a file held open by another
+    // process, a file whose owner the new content could not keep.
+    static std::optional<NewFile> Create(const std::string& name, const ProtectedFile& keep,
+                                         SystemError& error);
+    // Writes straight into standard output.
+    static NewFile StandardOutput();
+
+    NewFile(NewFile&&) noexcept;
+    NewFile& operator=(NewFile&&) noexcept;
+    ~NewFile();  // discards what was not committed
+
+    bool Write(const char* data, std::size_t size, SystemError& error);
+    // Puts the content on disk and in the target's place, then makes the
+    // folder's new entry durable too.
+    bool Commit(SystemError& error);
+    // Drops the content; the target stays as it was.
+    void Discard();
+
+    struct Handle;
+
+private:
+    explicit NewFile(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> m_handle;
+};
+
+// Names matched ignoring the case of ASCII letters, as Windows matches them.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+namespace testing {
+// Makes NewFile act as on a file system that refuses unnamed files, so that
+// the content is written under a hidden temporary name. Tests only.
+void RefuseUnnamedFiles(bool refuse);
+}  // namespace testing
+
+}  // namespace quildor::files

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quildor::testing {
+
+// How a program is started for a test.
+struct ProcessOptions {
+    std::filesystem::path workingDirectory;  // empty: the test's own
+    std::string input;                       // standard input's bytes
+    long long fileSizeLimit = 0;             // bytes a file may grow to; 0: no limit (POSIX)
+    long long memoryLimit = 0;               // address space in bytes; 0: no limit (POSIX)
+};
+
+inline ProcessOptions InFolder(const std::filesystem::path& folder) {
+    ProcessOptions options;
+    options.workingDirectory = folder;
+    return options;
+}
+
+// How it ended and what it wrote.
+struct ProcessResult {
+    int exitCode = -1;  // -1 when ended by a signal
+    int signal = 0;     // the signal that ended it (POSIX), else 0
+    std::string out;
+    std::string err;
+};
+
+// A program started for a test, its standard output and error kept in files.
+class Process {
+public:
+    Process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+            const ProcessOptions& options = {});
+    ~Process();  // kills it if it still runs
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // What it has written to standard output so far.
+    std::string OutputSoFar() const;
+    // Sends a signal (POSIX); on Windows any signal ends the process at once.
+    void Signal(int signal);
+    ProcessResult Wait();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+// Runs a program to its end.
+ProcessResult RunProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const ProcessOptions& options = {});
+
+}  // namespace quildor::testing
