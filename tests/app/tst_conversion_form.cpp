@@ -1,6 +1,7 @@
 // The conversion form: layout in dialog units, focus and tab order, the data
 // exchange with its limits, Browse, Convert Data and where files go.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,8 @@ private slots:
     void formScrollsInSmallerClientArea();
     void typeInLimitsCountBytes_data();
     void typeInLimitsCountBytes();
+    void pasteKeepsWhatFits_data();
+    void pasteKeepsWhatFits();
     void takeChecksLengthsInOrder_data();
     void takeChecksLengthsInOrder();
     void browseAccepted();
@@ -185,15 +188,78 @@ void ConversionFormTest::typeInLimitsCountBytes() {
     TypeText(box, unit.repeated(limit / unitBytes + 3));
     QCOMPARE(box->text(), unit.repeated(limit / unitBytes));
 
-    // Pasted text that would pass the limit is refused whole.
+    // Of text put in that would pass the limit, the whole characters that fit
+    // go in.
     box->clear();
     QTest::keyClicks(box, QStringLiteral("x"));
     box->insert(unit.repeated(limit));
-    QCOMPARE(box->text(), QStringLiteral("x"));
+    QCOMPARE(box->text(), QStringLiteral("x") + unit.repeated((limit - 1) / unitBytes));
     // Up to the limit exactly is fine.
     box->clear();
     box->insert(QStringLiteral("x").repeated(limit));
     QCOMPARE(box->text().size(), limit);
+}
+
+void ConversionFormTest::pasteKeepsWhatFits_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");  // 0: the cursor stands at selectionStart
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursor");
+    const QString x70 = QStringLiteral("x").repeated(70);
+    const QString x75 = QStringLiteral("x").repeated(75);
+    const QString x78 = QStringLiteral("x").repeated(78);
+    const QString t250 = QStringLiteral("t").repeated(250);
+    const QString a38 = QStringLiteral("a").repeated(38);
+    const QString b38 = QStringLiteral("b").repeated(38);
+    const QString smiley = QStringLiteral("\U0001F600");  // four bytes, two UTF-16 units
+    QTest::newRow("ASCII up to the limit") << IDC_DESCRIPTION << x70 << 70 << 0 << QStringLiteral("abcdefghij")
+                                           << x70 + QStringLiteral("abcdefgh") << 78;
+    QTest::newRow("two-byte, whole characters only")
+        << IDC_DESCRIPTION << x75 << 75 << 0 << QStringLiteral("\u00e9\u00e9\u00e9") << x75 + QStringLiteral("\u00e9")
+        << 76;
+    QTest::newRow("three-byte, target box") << IDC_TARGET_FILE << t250 << 250 << 0
+                                            << QStringLiteral("\u20ac\u20ac\u20ac") << t250 + QStringLiteral("\u20ac")
+                                            << 251;
+    QTest::newRow("surrogate pairs kept whole") << IDC_DESCRIPTION << x70 << 70 << 0 << smiley.repeated(3)
+                                                << x70 + smiley.repeated(2) << 74;
+    QTest::newRow("half a pair would fit") << IDC_DESCRIPTION << x75 << 75 << 0 << smiley << x75 << 75;
+    QTest::newRow("into the middle, the rest kept")
+        << IDC_DESCRIPTION << a38 + b38 << 38 << 0 << QStringLiteral("XYZ") << a38 + QStringLiteral("XY") + b38 << 40;
+    QTest::newRow("over a selection") << IDC_DESCRIPTION << x78 << 10 << 5 << QStringLiteral("0123456789")
+                                      << x78.left(10) + QStringLiteral("01234") + x78.mid(15) << 15;
+    QTest::newRow("full box, nothing fits") << IDC_TARGET_FILE << t250 + QStringLiteral("ttttt") << 3 << 0
+                                            << QStringLiteral("z") << t250 + QStringLiteral("ttttt") << 3;
+    QTest::newRow("set past the limit, nothing fits") << IDC_DESCRIPTION << x78 + QStringLiteral("xx") << 80 << 0
+                                                      << QStringLiteral("z") << x78 + QStringLiteral("xx") << 80;
+}
+
+void ConversionFormTest::pasteKeepsWhatFits() {
+    QFETCH(int, id);
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, after);
+    QFETCH(int, cursor);
+    auto app = StartApp();
+    QLineEdit* box = Box(app->View(), id);
+    box->setText(before);
+    box->setCursorPosition(selectionStart);
+    if (selectionLength) box->setSelection(selectionStart, selectionLength);
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    box->paste();
+
+    QCOMPARE(box->text(), after);
+    QCOMPARE(box->cursorPosition(), cursor);
+    // Typing stays refused once the box is full.
+    if (after.toUtf8().size() == (id == IDC_DESCRIPTION ? 78 : 255)) {
+        TypeText(box, QStringLiteral("q"));
+        QCOMPARE(box->text(), after);
+    }
 }
 
 void ConversionFormTest::takeChecksLengthsInOrder_data() {
