@@ -74,6 +74,10 @@ bool CQuildorApp::InitInstance() {
     // The application ends when its main window closes, and only then.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("quildor"));
+    // The edit boxes' context menus name no keys: the main window's shortcut
+    // table takes the usual edit keys before a box sees them. The entries
+    // themselves still work.
+    QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus);
 
     m_connections = std::make_unique<QObject>();
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_connections.get(),

@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include "dialog_templates.h"
 #include "dialog_units.h"
 #include "resource.h"
+#include "shortcuts.h"
 
 using namespace testing_support;
 
@@ -25,6 +28,24 @@ const QString kComplete = QStringLiteral("Data Conversion for Vornik use complet
 const QString kMainBoxHeader = QStringLiteral("U 1        Main Box  ");
 
 QPushButton* Button(CQuildorView* view, int id) { return qobject_cast<QPushButton*>(view->GetDlgItem(id)); }
+
+// Opens the box's context menu as a right click on it does.
+QMenu* OpenContextMenu(QLineEdit* box) {
+    const QPoint inside = box->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, box->mapToGlobal(inside));
+    QApplication::sendEvent(box, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Whether the main window's shortcut table takes any key of `keys`.
+bool Swallowed(const QKeySequence& keys) {
+    for (int i = 0; i < keys.count(); ++i)
+        if (quildor::shell::LookUpShortcut(keys[i].key(), keys[i].keyboardModifiers())) return true;
+    return false;
+}
+
+// An entry's name without its mnemonic and without the key it names.
+QString EntryName(const QAction* action) { return action->text().section(QLatin1Char('\t'), 0, 0).remove(u'&'); }
 
 }  // namespace
 
@@ -45,6 +66,9 @@ private slots:
     void typeInLimitsCountBytes();
     void pasteKeepsWhatFits_data();
     void pasteKeepsWhatFits();
+    void contextMenuNamesNoSwallowedKey();
+    void contextMenuEntriesWork_data();
+    void contextMenuEntriesWork();
     void takeChecksLengthsInOrder_data();
     void takeChecksLengthsInOrder();
     void browseAccepted();
@@ -260,6 +284,86 @@ void ConversionFormTest::pasteKeepsWhatFits() {
         TypeText(box, QStringLiteral("q"));
         QCOMPARE(box->text(), after);
     }
+}
+
+void ConversionFormTest::contextMenuNamesNoSwallowedKey() {
+    auto app = StartApp();
+    for (int id : {IDC_TARGET_FILE, IDC_DESCRIPTION}) {
+        QLineEdit* box = Box(app->View(), id);
+        box->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        QMenu* menu = OpenContextMenu(box);
+        QVERIFY(menu);
+        QStringList names;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            names << EntryName(action);
+            // A key named beside an entry, or bound to it, must reach the box.
+            const QString named = action->text().section(QLatin1Char('\t'), 1);
+            QVERIFY2(!Swallowed(QKeySequence::fromString(named, QKeySequence::NativeText)), qPrintable(action->text()));
+            QVERIFY2(!Swallowed(action->shortcut()), qPrintable(action->text()));
+        }
+        menu->close();
+        for (const char* entry : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+            QVERIFY2(names.contains(QLatin1String(entry)), entry);
+    }
+}
+
+void ConversionFormTest::contextMenuEntriesWork_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");  // 0: the cursor stands at selectionStart
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("clipboard");
+    const QString abcd = QStringLiteral("abcd");
+    const QString clip = QStringLiteral("clip");
+    QTest::newRow("Undo") << abcd << 4 << 0 << QStringList{"Undo"} << QString() << QString() << clip;
+    QTest::newRow("Undo, Redo") << abcd << 4 << 0 << QStringList{"Undo", "Redo"} << abcd << QString() << clip;
+    QTest::newRow("Cut") << abcd << 1 << 2 << QStringList{"Cut"} << QStringLiteral("ad") << QString()
+                         << QStringLiteral("bc");
+    QTest::newRow("Copy") << abcd << 1 << 2 << QStringList{"Copy"} << abcd << QStringLiteral("bc")
+                          << QStringLiteral("bc");
+    QTest::newRow("Paste") << abcd << 2 << 0 << QStringList{"Paste"} << QStringLiteral("abclipcd") << QString()
+                           << clip;
+    QTest::newRow("Paste, up to the limit")
+        << QStringLiteral("x").repeated(76) << 76 << 0 << QStringList{"Paste"}
+        << QStringLiteral("x").repeated(76) + QStringLiteral("cl") << QString() << clip;
+    QTest::newRow("Delete") << abcd << 1 << 2 << QStringList{"Delete"} << QStringLiteral("ad") << QString() << clip;
+    QTest::newRow("Select All") << abcd << 1 << 0 << QStringList{"Select All"} << abcd << abcd << clip;
+}
+
+void ConversionFormTest::contextMenuEntriesWork() {
+    QFETCH(QString, typed);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(QString, clipboard);
+    auto app = StartApp();
+    QLineEdit* box = Box(app->View(), IDC_DESCRIPTION);
+    box->setFocus();
+    QTest::keyClicks(box, typed);
+    box->setCursorPosition(selectionStart);
+    if (selectionLength) box->setSelection(selectionStart, selectionLength);
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+
+    for (const QString& entry : entries) {
+        QMenu* menu = OpenContextMenu(box);
+        QVERIFY(menu);
+        QAction* action = nullptr;
+        for (QAction* candidate : menu->actions())
+            if (EntryName(candidate) == entry) action = candidate;
+        QVERIFY2(action && action->isEnabled(), qPrintable(entry));
+        action->trigger();
+        menu->close();
+    }
+
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->selectedText(), selected);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 }
 
 void ConversionFormTest::takeChecksLengthsInOrder_data() {
