@@ -4,11 +4,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include "conversion_view.h"
 #include "doc_template.h"
 #include "document.h"
+#include "file_chooser.h"
 #include "quildor/file_failure.h"
 #include "resource.h"
 #include "shortcuts.h"
@@ -40,6 +43,21 @@ protected:
 
 const QString kTitle = QStringLiteral("Mathcad to Rebar Format Conversion v2.2");
 
+// Runs `open`, which opens a modal box or dialog; `inspect` sees it while it
+// is open, then it is closed.
+void WhileModalOpen(const std::function<void()>& open, const std::function<void(QDialog*)>& inspect) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        seen = dialog != nullptr;
+        if (!dialog) return;
+        inspect(dialog);
+        dialog->reject();
+    });
+    open();
+    QVERIFY(seen);
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -58,6 +76,10 @@ private slots:
     void openCancelledChangesNothing();
     void openChosenFileRenewsWithoutTouchingIt();
     void openMissingFileReportsAndKeepsForm();
+    void chooserPlacement_data();
+    void chooserPlacement();
+    void choosersOpenCentredOnMainWindow_data();
+    void choosersOpenCentredOnMainWindow();
     void saveWritesNothing();
     void shortcutTableLookup_data();
     void shortcutTableLookup();
@@ -253,6 +275,57 @@ void MainWindowTest::openMissingFileReportsAndKeepsForm() {
     QCOMPARE(recorder.boxes[0].caption, QStringLiteral("Quildor Windows Application"));
     QCOMPARE(description->text(), QStringLiteral("kept"));
     QVERIFY(app->Document()->GetPathName().isEmpty());
+    QVERIFY(!app->HasEnded());
+}
+
+void MainWindowTest::chooserPlacement_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("place");
+    const QRect screen(0, 0, 1280, 1024);
+    QTest::newRow("room all round") << QRect(300, 300, 400, 250) << QSize(600, 400) << QSize(300, 200) << screen
+                                    << QRect(200, 225, 600, 400);
+    QTest::newRow("narrowed at the left edge") << QRect(98, 98, 404, 254) << QSize(628, 412) << QSize(327, 182)
+                                               << QRect(0, 0, 800, 600) << QRect(0, 19, 600, 412);
+    QTest::newRow("lowered at the top edge") << QRect(400, 20, 400, 250) << QSize(600, 400) << QSize(300, 200)
+                                             << screen << QRect(300, 0, 600, 290);
+    QTest::newRow("at its smallest, moved onto the screen")
+        << QRect(1000, 800, 400, 250) << QSize(600, 400) << QSize(300, 200) << screen << QRect(980, 824, 300, 200);
+}
+
+void MainWindowTest::chooserPlacement() {
+    QFETCH(QRect, owner);
+    QFETCH(QSize, size);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, place);
+    QCOMPARE(quildor::shell::CentredPlacement(owner, size, minimum, screen), place);
+}
+
+void MainWindowTest::choosersOpenCentredOnMainWindow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Browse") << int(Qt::Key_B) << int(Qt::AltModifier);
+    QTest::newRow("File open") << int(Qt::Key_O) << int(Qt::ControlModifier);
+}
+
+void MainWindowTest::choosersOpenCentredOnMainWindow() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto app = StartApp();
+    CMainFrame* frame = app->MainWindow();
+    WhileModalOpen([&] { QTest::keyClick(frame, Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers)); },
+                   [&](QDialog* chooser) {
+                       QVERIFY(qobject_cast<QFileDialog*>(chooser));
+                       QCOMPARE(chooser->parentWidget(), static_cast<QWidget*>(frame));
+                       const QRect place = chooser->frameGeometry();
+                       const QPoint offCentre = place.center() - frame->frameGeometry().center();
+                       QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+                                qPrintable(QStringLiteral("%1, %2 from the centre").arg(offCentre.x()).arg(offCentre.y())));
+                       QVERIFY(frame->screen()->availableGeometry().contains(place));
+                   });
     QVERIFY(!app->HasEnded());
 }
 
