@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +89,8 @@ private slots:
     void editKeysDoNothingInEditBox();
     void closePaths_data();
     void closePaths();
+    void messageBoxesShowWholeCaption_data();
+    void messageBoxesShowWholeCaption();
     void fileFailureInCommandShowsStopBox();
     void diskFullDuringConversionKeepsAppOpen();
     void startUpWithoutWindowReports();
@@ -459,6 +463,40 @@ void MainWindowTest::closePaths() {
     QVERIFY(frame.isNull());
     QVERIFY(view.isNull());
     QVERIFY(Entries(m_dir->path()).isEmpty());
+}
+
+void MainWindowTest::messageBoxesShowWholeCaption_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << QStringLiteral("Target filename must be entered");
+    QTest::newRow("start-up failure") << QStringLiteral("Failed to create empty document.");
+    QTest::newRow("end of a run") << QStringLiteral("Data Conversion for Vornik use complete");
+    QTest::newRow("long") << QStringLiteral(
+        "Cannot open file: missing/dir/out.inp for writing; check file attributes and permissions");
+}
+
+void MainWindowTest::messageBoxesShowWholeCaption() {
+    QFETCH(QString, text);
+    auto app = StartApp();
+    CMainFrame* frame = app->MainWindow();
+    WhileModalOpen([&] { quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning); },
+                   [&](QDialog* dialog) {
+                       auto* box = qobject_cast<QMessageBox*>(dialog);
+                       QVERIFY(box);
+                       QCOMPARE(box->windowTitle(), QStringLiteral("Quildor Windows Application"));
+                       // The caption as title bars draw it, in bold, with the
+                       // window icon before it and the close button after it.
+                       QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+                       titleFont.setBold(true);
+                       const QStyle* style = box->style();
+                       const int needed = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) +
+                                          style->pixelMetric(QStyle::PM_SmallIconSize) +
+                                          style->pixelMetric(QStyle::PM_TitleBarHeight);
+                       QVERIFY2(box->frameGeometry().width() >= needed,
+                                qPrintable(QStringLiteral("%1 < %2").arg(box->frameGeometry().width()).arg(needed)));
+                       // Still centred on the main window.
+                       const QPoint offCentre = box->frameGeometry().center() - frame->frameGeometry().center();
+                       QVERIFY(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1);
+                   });
 }
 
 void MainWindowTest::fileFailureInCommandShowsStopBox() {
