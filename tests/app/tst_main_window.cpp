@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +46,27 @@ protected:
 };
 
 const QString kTitle = QStringLiteral("Mathcad to Rebar Format Conversion v2.2");
+
+// The style of a desktop that puts icons on dialog buttons, as several do.
+class IconButtonsStyle : public QProxyStyle {
+public:
+    IconButtonsStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+// Puts the application's style back as it was, whatever a test set.
+class ScopedStyle {
+public:
+    explicit ScopedStyle(QStyle* style) : m_previous(QApplication::style()->name()) { QApplication::setStyle(style); }
+    ~ScopedStyle() { QApplication::setStyle(m_previous); }
+
+private:
+    QString m_previous;
+};
 
 // Runs `open`, which opens a modal box or dialog; `inspect` sees it while it
 // is open, then it is closed.
@@ -91,6 +114,8 @@ private slots:
     void closePaths();
     void messageBoxesShowWholeCaption_data();
     void messageBoxesShowWholeCaption();
+    void dialogButtonsShowNoIcons_data();
+    void dialogButtonsShowNoIcons();
     void fileFailureInCommandShowsStopBox();
     void diskFullDuringConversionKeepsAppOpen();
     void startUpWithoutWindowReports();
@@ -497,6 +522,34 @@ void MainWindowTest::messageBoxesShowWholeCaption() {
                        const QPoint offCentre = box->frameGeometry().center() - frame->frameGeometry().center();
                        QVERIFY(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1);
                    });
+}
+
+void MainWindowTest::dialogButtonsShowNoIcons_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("message box") << QStringLiteral("message");
+    QTest::newRow("file chooser") << QStringLiteral("chooser");
+    QTest::newRow("About box") << QStringLiteral("about");
+}
+
+void MainWindowTest::dialogButtonsShowNoIcons() {
+    QFETCH(QString, dialog);
+    ScopedStyle style(new IconButtonsStyle);
+    auto app = StartApp();
+    CMainFrame* frame = app->MainWindow();
+    const auto open = [&] {
+        if (dialog == QLatin1String("message"))
+            quildor::shell::ShowMessage(QStringLiteral("Target filename must be entered"), quildor::MessageIcon::Warning);
+        else if (dialog == QLatin1String("chooser"))
+            QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+        else
+            frame->MenuAction(ID_APP_ABOUT)->trigger();
+    };
+    WhileModalOpen(open, [&](QDialog* shown) {
+        const QList<QPushButton*> buttons = shown->findChildren<QPushButton*>();
+        QVERIFY(!buttons.isEmpty());
+        for (const QPushButton* button : buttons) QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+        if (auto* box = qobject_cast<QMessageBox*>(shown)) QVERIFY(box->button(QMessageBox::Ok)->icon().isNull());
+    });
 }
 
 void MainWindowTest::fileFailureInCommandShowsStopBox() {
