@@ -30,8 +30,8 @@ Span CentredSpan(int ownerStart, int ownerExtent, int extent, int minimum, int s
 // where the dialog would place itself: a chooser larger than the window,
 // kept on the screen, lands at the screen's corner.
 void PlaceOver(QDialog& dialog, const QWidget* owner) {
-    if (!owner) return;
-    const QWidget* window = owner->window();
+    const QWidget* window = owner ? owner->window() : nullptr;
+    if (!window || !window->screen()) return;
     // The frame that the desktop puts round the chooser is taken to be the
     // one round its owner; neither is known otherwise before it is shown.
     const QSize frame = window->frameGeometry().size() - window->size();

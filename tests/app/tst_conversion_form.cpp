@@ -1,5 +1,6 @@
 // The conversion form: layout in dialog units, focus and tab order, the data
-// exchange with its limits, Browse, Convert Data and where files go.
+// exchange with its limits, paste and the edit boxes' context menu, Browse,
+// Convert Data and where files go.
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -289,10 +290,7 @@ void ConversionFormTest::pasteKeepsWhatFits() {
 void ConversionFormTest::contextMenuNamesNoSwallowedKey() {
     auto app = StartApp();
     for (int id : {IDC_TARGET_FILE, IDC_DESCRIPTION}) {
-        QLineEdit* box = Box(app->View(), id);
-        box->selectAll();
-        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
-        QMenu* menu = OpenContextMenu(box);
+        QMenu* menu = OpenContextMenu(Box(app->View(), id));
         QVERIFY(menu);
         QStringList names;
         for (const QAction* action : menu->actions()) {

@@ -1,5 +1,6 @@
 // The main window: size and place, title, menu, shortcut keys, the document
-// commands, the close paths and failures inside commands.
+// commands, where choosers and message boxes open and how they look, the
+// close paths and failures inside commands.
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -58,10 +59,18 @@ public:
     }
 };
 
-// Puts the application's style back as it was, whatever a test set.
+// The name of the desktop's style under the proxies round it.
+QString BaseStyleName(const QStyle* style) {
+    while (auto* proxy = qobject_cast<const QProxyStyle*>(style)) style = proxy->baseStyle();
+    return style->name();
+}
+
+// Sets the application's style for the scope; the desktop's style after.
 class ScopedStyle {
 public:
-    explicit ScopedStyle(QStyle* style) : m_previous(QApplication::style()->name()) { QApplication::setStyle(style); }
+    explicit ScopedStyle(QStyle* style) : m_previous(BaseStyleName(QApplication::style())) {
+        QApplication::setStyle(style);
+    }
     ~ScopedStyle() { QApplication::setStyle(m_previous); }
 
 private:
