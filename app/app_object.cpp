@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QProxyStyle>
 #include <QSessionManager>
 
 #include "about_dialog.h"
@@ -33,6 +34,25 @@ namespace {
 QString TemplateField(int index) {
     char buffer[128];
     return QString::fromLatin1(SingleDocTemplate::StringField(index, buffer, sizeof buffer));
+}
+
+// The desktop's style, except that the buttons of the boxes and dialogs show
+// their text only, never the icons that some desktops put on them.
+class ProgramStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+void UseProgramStyle() {
+    if (dynamic_cast<ProgramStyle*>(QApplication::style())) return;
+    // The style in use becomes the base of the program's own.
+    QApplication::setStyle(new ProgramStyle(QApplication::style()));
 }
 
 }  // namespace
@@ -74,6 +94,11 @@ bool CQuildorApp::InitInstance() {
     // The application ends when its main window closes, and only then.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("quildor"));
+    // The edit boxes' context menus name no keys: the main window's shortcut
+    // table takes the usual edit keys before a box sees them. The entries
+    // themselves still work.
+    QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus);
+    UseProgramStyle();
 
     m_connections = std::make_unique<QObject>();
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_connections.get(),

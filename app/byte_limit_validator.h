@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QString>
 #include <QValidator>
 
 class QLineEdit;
 
 namespace quildor::shell {
 
-// The type-in limit of an edit box, counted in bytes of the UTF-8 text. An
-// edit that would take the text past the limit is refused, typed or pasted;
-// a text that already stands past it (put there by the program) may still
-// be shortened.
+// The type-in limit of an edit box, counted in bytes of the UTF-8 text. A
+// character typed past the limit is refused; of text pasted or dropped in,
+// the whole characters that fit go in and the rest is refused. A text that
+// the program put there past the limit stands, and may still be shortened.
 class ByteLimitValidator : public QValidator {
     Q_OBJECT
 public:
@@ -21,6 +22,8 @@ public:
 private:
     int m_limit;
     QLineEdit* m_box;
+    // The box's text before the edit at hand.
+    QString m_before;
 };
 
 // Sets or replaces the box's type-in limit.

@@ -3,10 +3,44 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScreen>
 #include <QStringList>
+#include <algorithm>
 
 namespace quildor::shell {
 namespace {
+
+struct Span {
+    int start;
+    int extent;
+};
+
+// One direction of CentredPlacement.
+Span CentredSpan(int ownerStart, int ownerExtent, int extent, int minimum, int screenStart, int screenExtent) {
+    const int centre = ownerStart + ownerExtent / 2;
+    const int room = 2 * std::min(centre - screenStart, screenStart + screenExtent - centre);
+    if (extent > room) extent = std::max(room, minimum);
+    int start = centre - extent / 2;
+    start = std::min(start, screenStart + screenExtent - extent);
+    start = std::max(start, screenStart);
+    return {start, extent};
+}
+
+// Opens the chooser over the owner's window, centred on it, rather than
+// where the dialog would place itself: a chooser larger than the window,
+// kept on the screen, lands at the screen's corner.
+void PlaceOver(QDialog& dialog, const QWidget* owner) {
+    const QWidget* window = owner ? owner->window() : nullptr;
+    if (!window || !window->screen()) return;
+    // The frame that the desktop puts round the chooser is taken to be the
+    // one round its owner; neither is known otherwise before it is shown.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QRect screen = window->screen()->availableGeometry();
+    const QSize minimum = dialog.minimumSizeHint().expandedTo(dialog.minimumSize());
+    const QRect place = CentredPlacement(window->frameGeometry(), dialog.size() + frame, minimum + frame, screen);
+    dialog.resize(place.size() - frame);
+    dialog.move(place.topLeft());
+}
 
 std::optional<QString> RunFileDialog(QWidget* owner, const FileChooserSettings& settings) {
     QFileDialog dialog(owner, settings.title, QDir::currentPath());
@@ -25,6 +59,7 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileChooserSettings& 
     dialog.setNameFilters(filters);
     if (!settings.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(settings.defaultSuffix);
     if (!settings.initialName.isEmpty()) dialog.selectFile(settings.initialName);
+    PlaceOver(dialog, owner);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
@@ -37,6 +72,12 @@ FileChooserPresenter& Presenter() {
 }
 
 }  // namespace
+
+QRect CentredPlacement(const QRect& owner, const QSize& size, const QSize& minimum, const QRect& screen) {
+    const Span across = CentredSpan(owner.x(), owner.width(), size.width(), minimum.width(), screen.x(), screen.width());
+    const Span down = CentredSpan(owner.y(), owner.height(), size.height(), minimum.height(), screen.y(), screen.height());
+    return QRect(across.start, down.start, across.extent, down.extent);
+}
 
 FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter) {
     FileChooserPresenter previous = std::move(Presenter());

@@ -1,9 +1,13 @@
 // The conversion form: layout in dialog units, focus and tab order, the data
-// exchange with its limits, Browse, Convert Data and where files go.
+// exchange with its limits, paste and the edit boxes' context menu, Browse,
+// Convert Data and where files go.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +19,7 @@
 #include "dialog_templates.h"
 #include "dialog_units.h"
 #include "resource.h"
+#include "shortcuts.h"
 
 using namespace testing_support;
 
@@ -24,6 +29,24 @@ const QString kComplete = QStringLiteral("Data Conversion for Vornik use complet
 const QString kMainBoxHeader = QStringLiteral("U 1        Main Box  ");
 
 QPushButton* Button(CQuildorView* view, int id) { return qobject_cast<QPushButton*>(view->GetDlgItem(id)); }
+
+// Opens the box's context menu as a right click on it does.
+QMenu* OpenContextMenu(QLineEdit* box) {
+    const QPoint inside = box->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, box->mapToGlobal(inside));
+    QApplication::sendEvent(box, &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Whether the main window's shortcut table takes any key of `keys`.
+bool Swallowed(const QKeySequence& keys) {
+    for (int i = 0; i < keys.count(); ++i)
+        if (quildor::shell::LookUpShortcut(keys[i].key(), keys[i].keyboardModifiers())) return true;
+    return false;
+}
+
+// An entry's name without its mnemonic and without the key it names.
+QString EntryName(const QAction* action) { return action->text().section(QLatin1Char('\t'), 0, 0).remove(u'&'); }
 
 }  // namespace
 
@@ -42,6 +65,11 @@ private slots:
     void formScrollsInSmallerClientArea();
     void typeInLimitsCountBytes_data();
     void typeInLimitsCountBytes();
+    void pasteKeepsWhatFits_data();
+    void pasteKeepsWhatFits();
+    void contextMenuNamesNoSwallowedKey();
+    void contextMenuEntriesWork_data();
+    void contextMenuEntriesWork();
     void takeChecksLengthsInOrder_data();
     void takeChecksLengthsInOrder();
     void browseAccepted();
@@ -185,15 +213,155 @@ void ConversionFormTest::typeInLimitsCountBytes() {
     TypeText(box, unit.repeated(limit / unitBytes + 3));
     QCOMPARE(box->text(), unit.repeated(limit / unitBytes));
 
-    // Pasted text that would pass the limit is refused whole.
+    // Of text put in that would pass the limit, the whole characters that fit
+    // go in.
     box->clear();
     QTest::keyClicks(box, QStringLiteral("x"));
     box->insert(unit.repeated(limit));
-    QCOMPARE(box->text(), QStringLiteral("x"));
+    QCOMPARE(box->text(), QStringLiteral("x") + unit.repeated((limit - 1) / unitBytes));
     // Up to the limit exactly is fine.
     box->clear();
     box->insert(QStringLiteral("x").repeated(limit));
     QCOMPARE(box->text().size(), limit);
+}
+
+void ConversionFormTest::pasteKeepsWhatFits_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");  // 0: the cursor stands at selectionStart
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursor");
+    const QString x70 = QStringLiteral("x").repeated(70);
+    const QString x75 = QStringLiteral("x").repeated(75);
+    const QString x78 = QStringLiteral("x").repeated(78);
+    const QString t250 = QStringLiteral("t").repeated(250);
+    const QString a38 = QStringLiteral("a").repeated(38);
+    const QString b38 = QStringLiteral("b").repeated(38);
+    const QString smiley = QStringLiteral("\U0001F600");  // four bytes, two UTF-16 units
+    QTest::newRow("ASCII up to the limit") << IDC_DESCRIPTION << x70 << 70 << 0 << QStringLiteral("abcdefghij")
+                                           << x70 + QStringLiteral("abcdefgh") << 78;
+    QTest::newRow("two-byte, whole characters only")
+        << IDC_DESCRIPTION << x75 << 75 << 0 << QStringLiteral("\u00e9\u00e9\u00e9") << x75 + QStringLiteral("\u00e9")
+        << 76;
+    QTest::newRow("three-byte, target box") << IDC_TARGET_FILE << t250 << 250 << 0
+                                            << QStringLiteral("\u20ac\u20ac\u20ac") << t250 + QStringLiteral("\u20ac")
+                                            << 251;
+    QTest::newRow("surrogate pairs kept whole") << IDC_DESCRIPTION << x70 << 70 << 0 << smiley.repeated(3)
+                                                << x70 + smiley.repeated(2) << 74;
+    QTest::newRow("half a pair would fit") << IDC_DESCRIPTION << x75 << 75 << 0 << smiley << x75 << 75;
+    QTest::newRow("into the middle, the rest kept")
+        << IDC_DESCRIPTION << a38 + b38 << 38 << 0 << QStringLiteral("XYZ") << a38 + QStringLiteral("XY") + b38 << 40;
+    QTest::newRow("over a selection") << IDC_DESCRIPTION << x78 << 10 << 5 << QStringLiteral("0123456789")
+                                      << x78.left(10) + QStringLiteral("01234") + x78.mid(15) << 15;
+    QTest::newRow("full box, nothing fits") << IDC_TARGET_FILE << t250 + QStringLiteral("ttttt") << 3 << 0
+                                            << QStringLiteral("z") << t250 + QStringLiteral("ttttt") << 3;
+    QTest::newRow("set past the limit, nothing fits") << IDC_DESCRIPTION << x78 + QStringLiteral("xx") << 80 << 0
+                                                      << QStringLiteral("z") << x78 + QStringLiteral("xx") << 80;
+}
+
+void ConversionFormTest::pasteKeepsWhatFits() {
+    QFETCH(int, id);
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, after);
+    QFETCH(int, cursor);
+    auto app = StartApp();
+    QLineEdit* box = Box(app->View(), id);
+    box->setText(before);
+    box->setCursorPosition(selectionStart);
+    if (selectionLength) box->setSelection(selectionStart, selectionLength);
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    box->paste();
+
+    QCOMPARE(box->text(), after);
+    QCOMPARE(box->cursorPosition(), cursor);
+    // Typing stays refused once the box is full.
+    if (after.toUtf8().size() == (id == IDC_DESCRIPTION ? 78 : 255)) {
+        TypeText(box, QStringLiteral("q"));
+        QCOMPARE(box->text(), after);
+    }
+}
+
+void ConversionFormTest::contextMenuNamesNoSwallowedKey() {
+    auto app = StartApp();
+    for (int id : {IDC_TARGET_FILE, IDC_DESCRIPTION}) {
+        QMenu* menu = OpenContextMenu(Box(app->View(), id));
+        QVERIFY(menu);
+        QStringList names;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            names << EntryName(action);
+            // A key named beside an entry, or bound to it, must reach the box.
+            const QString named = action->text().section(QLatin1Char('\t'), 1);
+            QVERIFY2(!Swallowed(QKeySequence::fromString(named, QKeySequence::NativeText)), qPrintable(action->text()));
+            QVERIFY2(!Swallowed(action->shortcut()), qPrintable(action->text()));
+        }
+        menu->close();
+        for (const char* entry : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+            QVERIFY2(names.contains(QLatin1String(entry)), entry);
+    }
+}
+
+void ConversionFormTest::contextMenuEntriesWork_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");  // 0: the cursor stands at selectionStart
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("clipboard");
+    const QString abcd = QStringLiteral("abcd");
+    const QString clip = QStringLiteral("clip");
+    QTest::newRow("Undo") << abcd << 4 << 0 << QStringList{"Undo"} << QString() << QString() << clip;
+    QTest::newRow("Undo, Redo") << abcd << 4 << 0 << QStringList{"Undo", "Redo"} << abcd << QString() << clip;
+    QTest::newRow("Cut") << abcd << 1 << 2 << QStringList{"Cut"} << QStringLiteral("ad") << QString()
+                         << QStringLiteral("bc");
+    QTest::newRow("Copy") << abcd << 1 << 2 << QStringList{"Copy"} << abcd << QStringLiteral("bc")
+                          << QStringLiteral("bc");
+    QTest::newRow("Paste") << abcd << 2 << 0 << QStringList{"Paste"} << QStringLiteral("abclipcd") << QString()
+                           << clip;
+    QTest::newRow("Paste, up to the limit")
+        << QStringLiteral("x").repeated(76) << 76 << 0 << QStringList{"Paste"}
+        << QStringLiteral("x").repeated(76) + QStringLiteral("cl") << QString() << clip;
+    QTest::newRow("Delete") << abcd << 1 << 2 << QStringList{"Delete"} << QStringLiteral("ad") << QString() << clip;
+    QTest::newRow("Select All") << abcd << 1 << 0 << QStringList{"Select All"} << abcd << abcd << clip;
+}
+
+void ConversionFormTest::contextMenuEntriesWork() {
+    QFETCH(QString, typed);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(QString, clipboard);
+    auto app = StartApp();
+    QLineEdit* box = Box(app->View(), IDC_DESCRIPTION);
+    box->setFocus();
+    QTest::keyClicks(box, typed);
+    box->setCursorPosition(selectionStart);
+    if (selectionLength) box->setSelection(selectionStart, selectionLength);
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+
+    for (const QString& entry : entries) {
+        QMenu* menu = OpenContextMenu(box);
+        QVERIFY(menu);
+        QAction* action = nullptr;
+        for (QAction* candidate : menu->actions())
+            if (EntryName(candidate) == entry) action = candidate;
+        QVERIFY2(action && action->isEnabled(), qPrintable(entry));
+        action->trigger();
+        menu->close();
+    }
+
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->selectedText(), selected);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 }
 
 void ConversionFormTest::takeChecksLengthsInOrder_data() {

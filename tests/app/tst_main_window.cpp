@@ -1,14 +1,21 @@
 // The main window: size and place, title, menu, shortcut keys, the document
-// commands, the close paths and failures inside commands.
+// commands, where choosers and message boxes open and how they look, the
+// close paths and failures inside commands.
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +28,7 @@
 #include "conversion_view.h"
 #include "doc_template.h"
 #include "document.h"
+#include "file_chooser.h"
 #include "quildor/file_failure.h"
 #include "resource.h"
 #include "shortcuts.h"
@@ -41,6 +49,50 @@ protected:
 
 const QString kTitle = QStringLiteral("Mathcad to Rebar Format Conversion v2.2");
 
+// The style of a desktop that puts icons on dialog buttons, as several do.
+class IconButtonsStyle : public QProxyStyle {
+public:
+    IconButtonsStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+// The name of the desktop's style under the proxies round it.
+QString BaseStyleName(const QStyle* style) {
+    while (auto* proxy = qobject_cast<const QProxyStyle*>(style)) style = proxy->baseStyle();
+    return style->name();
+}
+
+// Sets the application's style for the scope; the desktop's style after.
+class ScopedStyle {
+public:
+    explicit ScopedStyle(QStyle* style) : m_previous(BaseStyleName(QApplication::style())) {
+        QApplication::setStyle(style);
+    }
+    ~ScopedStyle() { QApplication::setStyle(m_previous); }
+
+private:
+    QString m_previous;
+};
+
+// Runs `open`, which opens a modal box or dialog; `inspect` sees it while it
+// is open, then it is closed.
+void WhileModalOpen(const std::function<void()>& open, const std::function<void(QDialog*)>& inspect) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        seen = dialog != nullptr;
+        if (!dialog) return;
+        inspect(dialog);
+        dialog->reject();
+    });
+    open();
+    QVERIFY(seen);
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -59,6 +111,10 @@ private slots:
     void openCancelledChangesNothing();
     void openChosenFileRenewsWithoutTouchingIt();
     void openMissingFileReportsAndKeepsForm();
+    void chooserPlacement_data();
+    void chooserPlacement();
+    void choosersOpenCentredOnMainWindow_data();
+    void choosersOpenCentredOnMainWindow();
     void saveWritesNothing();
     void shortcutTableLookup_data();
     void shortcutTableLookup();
@@ -66,6 +122,10 @@ private slots:
     void editKeysDoNothingInEditBox();
     void closePaths_data();
     void closePaths();
+    void messageBoxesShowWholeCaption_data();
+    void messageBoxesShowWholeCaption();
+    void dialogButtonsShowNoIcons_data();
+    void dialogButtonsShowNoIcons();
     void failureInCommandShowsStopBox_data();
     void failureInCommandShowsStopBox();
     void diskFullDuringConversionKeepsAppOpen();
@@ -258,6 +318,57 @@ void MainWindowTest::openMissingFileReportsAndKeepsForm() {
     QVERIFY(!app->HasEnded());
 }
 
+void MainWindowTest::chooserPlacement_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("place");
+    const QRect screen(0, 0, 1280, 1024);
+    QTest::newRow("room all round") << QRect(300, 300, 400, 250) << QSize(600, 400) << QSize(300, 200) << screen
+                                    << QRect(200, 225, 600, 400);
+    QTest::newRow("narrowed at the left edge") << QRect(98, 98, 404, 254) << QSize(628, 412) << QSize(327, 182)
+                                               << QRect(0, 0, 800, 600) << QRect(0, 19, 600, 412);
+    QTest::newRow("lowered at the top edge") << QRect(400, 20, 400, 250) << QSize(600, 400) << QSize(300, 200)
+                                             << screen << QRect(300, 0, 600, 290);
+    QTest::newRow("at its smallest, moved onto the screen")
+        << QRect(1000, 800, 400, 250) << QSize(600, 400) << QSize(300, 200) << screen << QRect(980, 824, 300, 200);
+}
+
+void MainWindowTest::chooserPlacement() {
+    QFETCH(QRect, owner);
+    QFETCH(QSize, size);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, place);
+    QCOMPARE(quildor::shell::CentredPlacement(owner, size, minimum, screen), place);
+}
+
+void MainWindowTest::choosersOpenCentredOnMainWindow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Browse") << int(Qt::Key_B) << int(Qt::AltModifier);
+    QTest::newRow("File open") << int(Qt::Key_O) << int(Qt::ControlModifier);
+}
+
+void MainWindowTest::choosersOpenCentredOnMainWindow() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto app = StartApp();
+    CMainFrame* frame = app->MainWindow();
+    WhileModalOpen([&] { QTest::keyClick(frame, Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers)); },
+                   [&](QDialog* chooser) {
+                       QVERIFY(qobject_cast<QFileDialog*>(chooser));
+                       QCOMPARE(chooser->parentWidget(), static_cast<QWidget*>(frame));
+                       const QRect place = chooser->frameGeometry();
+                       const QPoint offCentre = place.center() - frame->frameGeometry().center();
+                       QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+                                qPrintable(QStringLiteral("%1, %2 from the centre").arg(offCentre.x()).arg(offCentre.y())));
+                       QVERIFY(frame->screen()->availableGeometry().contains(place));
+                   });
+    QVERIFY(!app->HasEnded());
+}
+
 void MainWindowTest::saveWritesNothing() {
     MessageRecorder recorder;
     ChooserScript chooser;
@@ -388,6 +499,68 @@ void MainWindowTest::closePaths() {
     QVERIFY(frame.isNull());
     QVERIFY(view.isNull());
     QVERIFY(Entries(m_dir->path()).isEmpty());
+}
+
+void MainWindowTest::messageBoxesShowWholeCaption_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << QStringLiteral("Target filename must be entered");
+    QTest::newRow("start-up failure") << QStringLiteral("Failed to create empty document.");
+    QTest::newRow("end of a run") << QStringLiteral("Data Conversion for Vornik use complete");
+    QTest::newRow("long") << QStringLiteral(
+        "Cannot open file: missing/dir/out.inp for writing; check file attributes and permissions");
+}
+
+void MainWindowTest::messageBoxesShowWholeCaption() {
+    QFETCH(QString, text);
+    auto app = StartApp();
+    CMainFrame* frame = app->MainWindow();
+    WhileModalOpen([&] { quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning); },
+                   [&](QDialog* dialog) {
+                       auto* box = qobject_cast<QMessageBox*>(dialog);
+                       QVERIFY(box);
+                       QCOMPARE(box->windowTitle(), QStringLiteral("Quildor Windows Application"));
+                       // The caption as title bars draw it, in bold, with the
+                       // window icon before it and the close button after it.
+                       QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+                       titleFont.setBold(true);
+                       const QStyle* style = box->style();
+                       const int needed = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) +
+                                          style->pixelMetric(QStyle::PM_SmallIconSize) +
+                                          style->pixelMetric(QStyle::PM_TitleBarHeight);
+                       QVERIFY2(box->frameGeometry().width() >= needed,
+                                qPrintable(QStringLiteral("%1 < %2").arg(box->frameGeometry().width()).arg(needed)));
+                       // Still centred on the main window.
+                       const QPoint offCentre = box->frameGeometry().center() - frame->frameGeometry().center();
+                       QVERIFY(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1);
+                   });
+}
+
+void MainWindowTest::dialogButtonsShowNoIcons_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("message box") << QStringLiteral("message");
+    QTest::newRow("file chooser") << QStringLiteral("chooser");
+    QTest::newRow("About box") << QStringLiteral("about");
+}
+
+void MainWindowTest::dialogButtonsShowNoIcons() {
+    QFETCH(QString, dialog);
+    ScopedStyle style(new IconButtonsStyle);
+    auto app = StartApp();
+    CMainFrame* frame = app->MainWindow();
+    const auto open = [&] {
+        if (dialog == QLatin1String("message"))
+            quildor::shell::ShowMessage(QStringLiteral("Target filename must be entered"), quildor::MessageIcon::Warning);
+        else if (dialog == QLatin1String("chooser"))
+            QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+        else
+            frame->MenuAction(ID_APP_ABOUT)->trigger();
+    };
+    WhileModalOpen(open, [&](QDialog* shown) {
+        const QList<QPushButton*> buttons = shown->findChildren<QPushButton*>();
+        QVERIFY(!buttons.isEmpty());
+        for (const QPushButton* button : buttons) QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+        if (auto* box = qobject_cast<QMessageBox*>(shown)) QVERIFY(box->button(QMessageBox::Ok)->icon().isNull());
+    });
 }
 
 void MainWindowTest::failureInCommandShowsStopBox_data() {
