@@ -1,5 +1,10 @@
 #include "command_line.h"
 
+#include <cstdio>
+
+#include "quildor/paths.h"
+#include "quildor/description_text.h"
+
 namespace {
 
 // The window's boxes hold no more than these, in bytes.
@@ -13,7 +18,28 @@ CommandLine Fail(std::string message) {
     return line;
 }
 
+// "U+0416" for the UTF-8 character at the text's start.
+std::string CodePoint(const std::string& utf8) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(i < utf8.size() ? utf8[i] : 0); };
+    unsigned value = byte(0);
+    if (value >= 0xF0) {
+        value = ((value & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    } else if (value >= 0xE0) {
+        value = ((value & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    } else if (value >= 0xC0) {
+        value = ((value & 0x1F) << 6) | (byte(1) & 0x3F);
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", value);
+    return text;
+}
+
 }  // namespace
+
+std::string AbsoluteWorkDir(const std::string& directory) {
+    if (directory.empty()) return quildor::CurrentDirectoryOr(".");
+    return quildor::MakeAbsolute(directory);
+}
 
 const char* const kUsage =
     "Usage: quildor-convert [-C DIR] [-d TEXT] [--strict] [TARGET]\n"
@@ -59,12 +85,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             targetGiven = true;
         }
     }
-    if (line.description.size() > kDescriptionLimit) {
-        return Fail("the description has " + std::to_string(line.description.size()) +
-                    " bytes; it may have at most 78");
-    }
     if (line.description.find_first_of("\r\n") != std::string::npos) {
         return Fail("the description must be one line");
+    }
+    // The limit counts the bytes the file will hold.
+    const quildor::DescriptionBytes description = quildor::EncodeDescription(line.description);
+    if (!description.unrepresentable.empty()) {
+        return Fail("the description holds \"" + description.unrepresentable + "\" (" +
+                    CodePoint(description.unrepresentable) +
+                    "), which the system's code page cannot hold");
+    }
+    if (description.bytes.size() > kDescriptionLimit) {
+        return Fail("the description has " + std::to_string(description.bytes.size()) +
+                    " bytes; it may have at most 78");
     }
     if (line.target.size() > kTargetLimit) {
         return Fail("the target name has " + std::to_string(line.target.size()) +

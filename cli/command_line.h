@@ -17,4 +17,7 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// The folder of -C made absolute; the current directory when none is given.
+std::string AbsoluteWorkDir(const std::string& directory);
+
 extern const char* const kUsage;

@@ -1,7 +1,5 @@
 #include "stream_shell.h"
 
-#include <iostream>
+#include "console.h"
 
-void StreamShell::ShowMessage(const std::string& text, quildor::MessageIcon) {
-    std::cerr << text << '\n';
-}
+void StreamShell::ShowMessage(const std::string& text, quildor::MessageIcon) { console::Err(text + "\n"); }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/messages.h"
 #include "quildor/output_line_list.h"
@@ -14,13 +15,13 @@ namespace quildor {
 namespace {
 
 // Makes the stored directory current; one that is gone leaves it as it is.
-void MakeCurrent(const std::string& directory) { files::SetCurrentDirectory(directory); }
+void MakeCurrent(const std::string& directory) { files::EnterDirectory(directory); }
 
 // Builds every line of the rebar input file from the table, in order.
 OutputLineList BuildOutput(MathcadTable& table, const std::string& description,
                            TableObserver* observer) {
     OutputLineList lines;
-    lines.AddLine(FormatDescriptionLine(description));
+    lines.AddLine(FormatDescriptionLine(EncodeDescription(description).bytes));
 
     bool headerAdded[kUnitCount] = {};
     double carriedLineCode = 0;

@@ -39,10 +39,13 @@ std::string AbsolutePath(const std::string& path);
 // The process's current directory; nothing when it cannot be read.
 std::optional<std::string> CurrentDirectory();
 // Makes a directory current; one that cannot be entered leaves it as it is.
-void SetCurrentDirectory(const std::string& directory);
+void EnterDirectory(const std::string& directory);
 
 // The names in a folder (not "." and ".."); empty when it cannot be read.
 std::vector<std::string> FolderNames(const std::string& folder);
+// The name of the entry that a path names as its folder holds it: on a file
+// system that ignores case, in the case it was written in.
+std::string StoredName(const std::string& path);
 // The identity of the file or folder a path names, links followed.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
@@ -110,6 +113,11 @@ private:
     explicit NewFile(std::unique_ptr<Handle> handle);
     std::unique_ptr<Handle> m_handle;
 };
+
+// Text in the code page that the platform's programs of old read: the ANSI
+// code page on Windows, UTF-8 (unchanged) elsewhere. `unrepresentable`
+// receives the first character that it cannot hold, as UTF-8.
+std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentable);
 
 // Names matched ignoring the case of ASCII letters, as Windows matches them.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);

@@ -157,7 +157,7 @@ std::optional<std::string> CurrentDirectory() {
     return directory.string();
 }
 
-void SetCurrentDirectory(const std::string& directory) { (void)!::chdir(directory.c_str()); }
+void EnterDirectory(const std::string& directory) { (void)!::chdir(directory.c_str()); }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
@@ -170,6 +170,8 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     ::closedir(dir);
     return names;
 }
+
+std::string StoredName(const std::string& path) { return NameOf(path); }
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
     struct stat info;
@@ -458,6 +460,11 @@ bool NewFile::Commit(SystemError& error) {
 }
 
 void NewFile::Discard() { m_handle->Drop(); }
+
+std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentable) {
+    unrepresentable.clear();
+    return std::string(utf8);
+}
 
 namespace testing {
 void RefuseUnnamedFiles(bool refuse) { g_refuseUnnamedFiles = refuse; }

@@ -20,7 +20,7 @@ std::optional<MathcadTable::Impl> OpenAs(const std::string& workDir, const std::
     if (!file) return std::nullopt;
     MathcadTable::Impl impl(std::move(*file));
     impl.fullPath = files::AbsolutePath(path);
-    impl.fileName = name;
+    impl.fileName = files::StoredName(path);
     impl.protectedFile = {impl.file.Identity(), files::IdentityOf(workDir), kTableName};
     return impl;
 }

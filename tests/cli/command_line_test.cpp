@@ -20,10 +20,12 @@ using quildor::testing::ListFolder;
 using quildor::testing::Process;
 using quildor::testing::ProcessOptions;
 using quildor::testing::InFolder;
+using quildor::testing::Joined;
 using quildor::testing::ProcessResult;
 using quildor::testing::ReadFile;
 using quildor::testing::RunProcess;
 using quildor::testing::TempDir;
+using quildor::testing::Utf8;
 using quildor::testing::WriteFile;
 
 // Runs the converter in `folder`.
@@ -127,13 +129,16 @@ TEST(Converter, AFolderNamedLikeTheTableIsNoTable) {
     ProcessResult r = Convert(dir.path(), {});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Cannot find REINF.PRN input file\n");
+#if !defined(_WIN32)
     // Beside such a folder, a file under another case is the table.
     WriteFile(dir / "REINF.PRN", kTable);
     r = Convert(dir.path(), {"-d", "Box 7"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), kOutput);
+#endif
 }
 
+#if !defined(_WIN32)
 TEST(Converter, AFailedWriteLeavesTheEarlierFileAndSaysDiskFullAndWhy) {
     TempDir dir;
     WriteFile(dir / "reinf.prn", RepeatedTable(3000));
@@ -149,6 +154,7 @@ TEST(Converter, AFailedWriteLeavesTheEarlierFileAndSaysDiskFullAndWhy) {
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output\r\n");
     EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
 }
+#endif
 
 TEST(Converter, WarnsAboutLikelyMistakesUnderTheTablesOwnName) {
     TempDir dir;
@@ -202,7 +208,7 @@ TEST(Converter, AnyNameTheFileSystemTakesIsATarget) {
     EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 }
 
-#if !defined(QUILDOR_SANITIZED)
+#if !defined(QUILDOR_SANITIZED) && !defined(_WIN32)
 // Exhausted memory ends the run like a file failure. (The sanitizers reserve
 // more address space than any such limit allows.)
 TEST(Converter, OutOfMemoryIsSaidAndLeavesTheTargetAsItWas) {
@@ -232,7 +238,12 @@ TEST(Converter, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
     const std::string complete = ReadFile(dir / "reinf.inp");
     std::mt19937 random(20261218);
     int replaced = 0;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+#if defined(_WIN32)
+    const int signals[] = {quildor::testing::kKill};
+#else
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
+#endif
+    for (int signal : signals) {
         for (int round = 0; round < 6; ++round) {
             WriteFile(dir / "reinf.inp", "earlier output");
             Process run(QUILDOR_CONVERT, {"-d", "Box 7"}, InFolder(dir.path()));
@@ -243,12 +254,17 @@ TEST(Converter, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
             EXPECT_TRUE(now == "earlier output" || now == complete) << signal << " " << now.size();
             replaced += now == complete;
             EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn") << signal;
+#if defined(_WIN32)
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode;
+#else
             EXPECT_TRUE(r.exitCode == 0 || r.signal == signal) << signal;
+#endif
         }
     }
     (void)replaced;
 }
 
+#if defined(__linux__)
 // The folder's new entry is put on disk after the new file has its name.
 TEST(Converter, TheFolderIsSyncedAfterTheNewFileTakesItsPlace) {
     if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "needs strace";
@@ -271,6 +287,105 @@ TEST(Converter, TheFolderIsSyncedAfterTheNewFileTakesItsPlace) {
         EXPECT_NE(calls.find("<" + dir.str() + ">)", named), std::string::npos) << calls;
     }
 }
+#endif
+
+// Folders and names in any script, the description in the code page the
+// rebar program reads.
+TEST(Converter, NamesInAnyScriptAndTheDescriptionsCodePage) {
+    TempDir dir;
+    const std::string folder = "Br\xC3\xBC" "cke \xD0\x9C\xD0\xBE\xD1\x81\xD1\x82";  // Brücke Мост
+    const std::string target = "\xC3\x9C" "berbau.inp";                                   // Überbau.inp
+    fs::create_directory(dir / folder);
+    WriteFile(dir / folder / "REINF.PRN", kTable);
+    ProcessResult r = Convert(dir / folder, {"-d", "Br\xC3\xBC" "cke 7", target});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ListFolder(dir / folder), "REINF.PRN " + target);
+#if defined(_WIN32)
+    const std::string description = "Br\xFC" "cke 7";  // code page 1252
+#else
+    const std::string description = "Br\xC3\xBC" "cke 7";
+#endif
+    EXPECT_EQ(ReadFile(dir / folder / quildor::testing::PathFromUtf8(target)).substr(0, 9 + description.size() + 2),
+              "*        " + description + "\r\n");
+
+    // The table elsewhere, named from outside.
+    r = Convert(dir.path(), {"-C", folder, "-d", "Box 7", Joined(folder, "out.inp")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / folder / "out.inp"), kOutput);
+
+    const std::string cyrillic = "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82";  // Мост
+    r = Convert(dir / folder, {"-d", cyrillic, "cyrillic.inp"});
+#if defined(_WIN32)
+    // The code page cannot hold it: said, never written as "?".
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("quildor-convert: the description holds \"\xD0\x9C\" (U+041C), which the "
+                         "system's code page cannot hold"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / folder / "cyrillic.inp"));
+#else
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(ReadFile(dir / folder / "cyrillic.inp").substr(0, 17), "*        " + cyrillic);
+#endif
+}
+
+#if defined(_WIN32)
+// Another program that holds the table open keeps it from the run; one that
+// holds the target open makes the open fail before anything is read.
+TEST(Converter, FilesHeldByAnotherProgram) {
+    TempDir dir;
+    WriteFile(dir / "REINF.PRN", kTable);
+    WriteFile(dir / "reinf.inp", "earlier output");
+    for (const char* held : {"REINF.PRN", "reinf.inp"}) {
+        Process holder(QUILDOR_HOLD_FILE, {Joined(dir.str(), held)});
+        for (int i = 0; i < 400 && holder.OutputSoFar().find("held") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(holder.OutputSoFar().find("held"), std::string::npos);
+        const ProcessResult r = Convert(dir.path(), {});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, std::string(held) == "REINF.PRN" ? "Cannot find REINF.PRN input file\n"
+                                                           : CannotOpen("reinf.inp"));
+        holder.Signal(quildor::testing::kKill);
+        holder.Wait();
+        EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
+        EXPECT_EQ(ListFolder(dir.path()), "REINF.PRN reinf.inp");
+    }
+}
+
+// Backslashes and slashes, drive letters, and paths past 260 characters.
+TEST(Converter, WindowsPathsOfEveryForm) {
+    TempDir dir;
+    fs::create_directory(dir / "tables");
+    WriteFile(dir / "tables" / "reinf.prn", kTable);
+    fs::create_directory(dir / "out");
+    const std::string absolute = dir.str();  // C:\...
+    ASSERT_EQ(absolute.substr(1, 2), ":\\");
+    ProcessResult r = Convert(dir.path(), {"-C", absolute + "\\tables", "-d", "Box 7", "out\\a.inp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out" / "a.inp"), kOutput);
+    r = Convert(dir.path(), {"-C", "tables", "-d", "Box 7", absolute + "/out/b.inp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out" / "b.inp"), kOutput);
+
+    // A folder deeper than 260 characters.
+    std::string deep = absolute;
+    while (deep.size() < 270) {
+        deep += "\\" + std::string(60, 'd');
+        fs::create_directory(fs::path(L"\\\\?\\" + quildor::testing::PathFromUtf8(deep).wstring()));
+    }
+    const fs::path deepPath(L"\\\\?\\" + quildor::testing::PathFromUtf8(deep).wstring());
+    WriteFile(deepPath / "REINF.PRN", kTable);
+    // The table read from there, the target named relative to a folder
+    // outside it (a target name holds at most 255 bytes).
+    const std::string relative = deep.substr(absolute.size() + 1);
+    r = Convert(dir.path(), {"-C", deep, "-d", "Box 7", relative + "\\deep.inp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(deepPath / "deep.inp"), kOutput);
+    r = Convert(dir.path(), {"-C", deep, relative + "\\REINF.prn"});
+    EXPECT_EQ(r.err, CannotOpen(relative + "\\REINF.prn"));
+}
+#endif
 
 struct UsageCase {
     std::vector<std::string> arguments;

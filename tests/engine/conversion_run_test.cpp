@@ -1,9 +1,9 @@
 #include "quildor/conversion_run.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -173,6 +173,17 @@ TEST(ConversionRun, ReadsTheValuesAsTheRefreshLeftThem) {
     EXPECT_EQ(ReadFile(f.work / "out.inp").substr(0, 16), "*        typed\r\n");
 }
 
+#if defined(_WIN32)
+TEST(ConversionRun, ReplacesAnExistingTargetKeepingItsAttributes) {
+    Fixture f(kMainBoxLine);
+    WriteFile(f.work / "reinf.inp", "old contents");
+    testing::SetHidden(f.work / "reinf.inp");
+    EXPECT_EQ(f.Run(), ConversionOutcome::Completed);
+    EXPECT_EQ(f.Output().substr(0, 20), "*        Culvert 12\r");
+    EXPECT_TRUE(testing::IsHidden(f.work / "reinf.inp"));
+    EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
+}
+#else
 TEST(ConversionRun, ReplacesAnExistingTargetKeepingItsPermissionsAndLinks) {
     Fixture f(kMainBoxLine);
     TempDir elsewhere;
@@ -185,6 +196,7 @@ TEST(ConversionRun, ReplacesAnExistingTargetKeepingItsPermissionsAndLinks) {
     EXPECT_EQ(fs::status(elsewhere / "real.inp").permissions(), fs::perms(0640));
     EXPECT_EQ(ListFolder(elsewhere.path()), "real.inp");
 }
+#endif
 
 TEST(ConversionRun, TheTargetIsResolvedAgainstTheCurrentDirectoryAndTheStoredOneIsMadeCurrent) {
     Fixture f(kMainBoxLine);
@@ -235,64 +247,70 @@ Shown CannotOpen(const std::string& name) {
     return {kCannotOpenBefore + name + kCannotOpenAfter, MessageIcon::Warning};
 }
 
+WarningCase WarningCases[] = {
+    WarningCase{"EmptyTargetComesFirst",
+                [](Fixture& f) {
+                    f.target = "";
+                    fs::remove(f.work / "reinf.prn");
+                },
+                [](Fixture&) { return kNoTarget; }},
+    WarningCase{"MissingTableBeforeAnUncreatableTarget",
+                [](Fixture& f) {
+                    fs::remove(f.work / "reinf.prn");
+                    f.target = "no/such/folder/x.inp";
+                },
+                [](Fixture&) { return kNoTable; }},
+    WarningCase{"MissingStoredDirectory",
+                [](Fixture& f) { f.workDir += "/gone"; },
+                [](Fixture&) { return kNoTable; }},
+    WarningCase{"TargetInAMissingFolder",
+                [](Fixture& f) { f.target = "no/such/folder/x.inp"; },
+                [](Fixture& f) { return CannotOpen(f.target); }},
+    WarningCase{"TargetIsAFolder",
+                [](Fixture& f) { f.target = f.work.str(); },
+                [](Fixture& f) { return CannotOpen(f.target); }},
+    WarningCase{"TargetIsReadOnly",
+                [](Fixture& f) {
+                    fs::permissions(f.work / "keep.inp", fs::perms(0444));
+                    f.target = testing::Utf8(f.work / "keep.inp");
+                },
+                [](Fixture& f) { return CannotOpen(f.target); }},
+    WarningCase{"TargetIsTheTable",
+                [](Fixture& f) { f.target = testing::Utf8(f.work / "reinf.prn"); },
+                [](Fixture& f) { return CannotOpen(f.target); }},
+#if !defined(_WIN32)
+    WarningCase{"TargetIsALinkToTheTable",
+                [](Fixture& f) {
+                    fs::create_symlink(f.work / "reinf.prn", f.work / "link.inp");
+                    f.target = testing::Utf8(f.work / "link.inp");
+                },
+                [](Fixture& f) { return CannotOpen(f.target); }},
+#endif
+    WarningCase{"TargetIsTheTablesNameInAnotherCase",
+                [](Fixture& f) {
+                    fs::rename(f.work / "reinf.prn", f.work / "REINF.PRN");
+                    fs::current_path(f.work.path());
+                    f.target = "reinf.prn";
+                },
+                [](Fixture& f) { return CannotOpen(f.target); }},
+#if !defined(_WIN32)
+    WarningCase{"TargetIsALinkToTheTablesNameInAnotherCase",
+                [](Fixture& f) {
+                    fs::create_symlink(f.work / "Reinf.prn", f.work / "link.inp");
+                    f.target = testing::Utf8(f.work / "link.inp");
+                },
+                [](Fixture& f) { return CannotOpen(f.target); }},
+#endif
+    WarningCase{"TargetIsAHardLinkToTheTable",
+                [](Fixture& f) {
+                    fs::create_hard_link(f.work / "reinf.prn", f.work / "hard.inp");
+                    f.target = testing::Utf8(f.work / "hard.inp");
+                },
+                [](Fixture& f) { return CannotOpen(f.target); }},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Outcomes, ConversionWarnings,
-    ::testing::Values(
-        WarningCase{"EmptyTargetComesFirst",
-                    [](Fixture& f) {
-                        f.target = "";
-                        fs::remove(f.work / "reinf.prn");
-                    },
-                    [](Fixture&) { return kNoTarget; }},
-        WarningCase{"MissingTableBeforeAnUncreatableTarget",
-                    [](Fixture& f) {
-                        fs::remove(f.work / "reinf.prn");
-                        f.target = "no/such/folder/x.inp";
-                    },
-                    [](Fixture&) { return kNoTable; }},
-        WarningCase{"MissingStoredDirectory",
-                    [](Fixture& f) { f.workDir += "/gone"; },
-                    [](Fixture&) { return kNoTable; }},
-        WarningCase{"TargetInAMissingFolder",
-                    [](Fixture& f) { f.target = "no/such/folder/x.inp"; },
-                    [](Fixture& f) { return CannotOpen(f.target); }},
-        WarningCase{"TargetIsAFolder",
-                    [](Fixture& f) { f.target = f.work.str(); },
-                    [](Fixture& f) { return CannotOpen(f.target); }},
-        WarningCase{"TargetIsReadOnly",
-                    [](Fixture& f) {
-                        fs::permissions(f.work / "keep.inp", fs::perms(0444));
-                        f.target = (f.work / "keep.inp").string();
-                    },
-                    [](Fixture& f) { return CannotOpen(f.target); }},
-        WarningCase{"TargetIsTheTable",
-                    [](Fixture& f) { f.target = (f.work / "reinf.prn").string(); },
-                    [](Fixture& f) { return CannotOpen(f.target); }},
-        WarningCase{"TargetIsALinkToTheTable",
-                    [](Fixture& f) {
-                        fs::create_symlink(f.work / "reinf.prn", f.work / "link.inp");
-                        f.target = (f.work / "link.inp").string();
-                    },
-                    [](Fixture& f) { return CannotOpen(f.target); }},
-        WarningCase{"TargetIsTheTablesNameInAnotherCase",
-                    [](Fixture& f) {
-                        fs::rename(f.work / "reinf.prn", f.work / "REINF.PRN");
-                        fs::current_path(f.work.path());
-                        f.target = "reinf.prn";
-                    },
-                    [](Fixture& f) { return CannotOpen(f.target); }},
-        WarningCase{"TargetIsALinkToTheTablesNameInAnotherCase",
-                    [](Fixture& f) {
-                        fs::create_symlink(f.work / "Reinf.prn", f.work / "link.inp");
-                        f.target = (f.work / "link.inp").string();
-                    },
-                    [](Fixture& f) { return CannotOpen(f.target); }},
-        WarningCase{"TargetIsAHardLinkToTheTable",
-                    [](Fixture& f) {
-                        fs::create_hard_link(f.work / "reinf.prn", f.work / "hard.inp");
-                        f.target = (f.work / "hard.inp").string();
-                    },
-                    [](Fixture& f) { return CannotOpen(f.target); }}),
+    Outcomes, ConversionWarnings, ::testing::ValuesIn(WarningCases),
     [](const auto& info) { return info.param.name; });
 
 // A failure of the file layer leaves the run at once; the user's file stays.
@@ -305,13 +323,13 @@ TEST(ConversionFailures, AReadFailureLeavesTheTargetAsItWas) {
     WriteFile(f.work / "reinf.inp", "earlier output");
     TempDir other;
     fs::current_path(other.path());
-    f.target = (f.work / "reinf.inp").string();
+    f.target = testing::Utf8(f.work / "reinf.inp");
     try {
         f.Run();
         FAIL() << "expected a file failure";
     } catch (const FileFailure& failure) {
         EXPECT_EQ(failure.Message(),
-                  "An unknown error occurred while accessing " + f.workDir + "/reinf.prn.");
+                  "An unknown error occurred while accessing " + testing::Joined(f.workDir, "reinf.prn") + ".");
     }
     EXPECT_EQ(ReadFile(f.work / "reinf.inp"), "earlier output");
     EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
@@ -338,7 +356,7 @@ TEST(ConversionFailures, OutOfMemoryLeavesTheTargetAsItWas) {
         const std::string before = ListFolder(f.work.path());
         TempDir other;
         fs::current_path(other.path());
-        f.target = (f.work / "reinf.inp").string();
+        f.target = testing::Utf8(f.work / "reinf.inp");
         ThrowsAtLine observer;
         ConversionOptions options;
         options.observer = &observer;
@@ -357,6 +375,7 @@ TEST(ConversionFailures, OutOfMemoryLeavesTheTargetAsItWas) {
     }
 }
 
+#if !defined(_WIN32)
 // Runs `body` with the process's file size limit at `bytes`.
 void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& body) {
     rlimit saved{};
@@ -388,7 +407,7 @@ TEST(ConversionFailures, AWriteFailureLeavesTheTargetAsItWas) {
         } catch (const FileFailure& failure) {
             failed = true;
             EXPECT_EQ(failure.cause(), FileFailure::Cause::DiskFull);
-            EXPECT_EQ(failure.Message(), "Disk full while accessing " + f.workDir + "/reinf.inp.");
+            EXPECT_EQ(failure.Message(), "Disk full while accessing " + testing::Joined(f.workDir, "reinf.inp") + ".");
         }
     });
     EXPECT_TRUE(failed);
@@ -404,6 +423,7 @@ TEST(ConversionFailures, AWriteFailureOfANewTargetLeavesNoFile) {
     WithFileSizeLimit(64 * 1024, [&] { EXPECT_THROW(f.Run(), FileFailure); });
     EXPECT_EQ(ListFolder(f.work.path()), "reinf.prn");
 }
+#endif
 
 class Refusing : public TableObserver {
 public:

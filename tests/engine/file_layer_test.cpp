@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,7 +13,9 @@
 #include "quildor/conversion_run.h"
 #include "test_files.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <fstream>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -59,8 +60,13 @@ TEST(NewFile, HasNoNameWhileTheRunWritesAndNoneIsLeftAfterAKill) {
     WriteFile(dir / "reinf.inp", "earlier output");
     Process probe(CONVERSION_PROBE, {"--pause-at", "40"}, InFolder(dir.path()));
     WaitUntilPaused(probe);
+#if defined(_WIN32)
+    // A hidden file, deleted with its handle when the process ends.
+    EXPECT_EQ(ListFolder(dir.path()).rfind(".quildor-", 0), 0u) << ListFolder(dir.path());
+#else
     EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
-    probe.Signal(SIGKILL);
+#endif
+    probe.Signal(testing::kKill);
     probe.Wait();
     EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
@@ -86,6 +92,21 @@ TEST(NewFile, AHiddenNameGoesWhenASignalEndsTheRun) {
 }
 #endif
 
+#if defined(_WIN32)
+// While a run reads the table, nobody else can open it.
+TEST(NewFile, TheTableCannotBeOpenedWhileTheRunReadsIt) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", Table(50));
+    Process probe(CONVERSION_PROBE, {"--pause-at", "40"}, InFolder(dir.path()));
+    WaitUntilPaused(probe);
+    EXPECT_FALSE(std::ifstream(dir / "reinf.prn").is_open());
+    probe.Signal(testing::kKill);
+    probe.Wait();
+    EXPECT_TRUE(std::ifstream(dir / "reinf.prn").is_open());
+}
+#endif
+
+#if !defined(_WIN32)
 // A hidden name instead of none: the same bytes, the same keeping of the
 // old file's permissions, the same nothing after a failure.
 TEST(NewFile, AHiddenNameMeanwhileGivesTheSameResult) {
@@ -112,7 +133,6 @@ TEST(NewFile, AHiddenNameMeanwhileGivesTheSameResult) {
     EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
 }
 
-#if !defined(_WIN32)
 // The replacement keeps the old file's owner and group; where it cannot,
 // the old file stays and the run says it cannot open the target.
 TEST(NewFile, KeepsTheOwnerOrIsNotMade) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "file_layer.h"
 #include "quildor/file_failure.h"
 #include "quildor/mathcad_table.h"
 #include "test_files.h"
@@ -72,19 +73,24 @@ struct FindCase {
     std::vector<std::string> files;    // each holds its own name
     std::vector<std::string> folders;  // entries that are no table
     const char* found;                 // nothing: no table
+    bool namesDifferInCase = false;    // only where the file system tells case apart
 };
 
 TEST(TableFile, IsTheExactNameOrTheFirstThatMatchesIgnoringCase) {
     const FindCase cases[] = {
         {"Capitals", {"REINF.PRN"}, {}, "REINF.PRN"},
-        {"ExactWins", {"REINF.PRN", "reinf.prn", "Reinf.prn"}, {}, "reinf.prn"},
-        {"NameOrder", {"Reinf.prn", "REINF.PRN"}, {}, "REINF.PRN"},
-        {"ExactIsAFolder", {"Reinf.prn"}, {"reinf.prn"}, "Reinf.prn"},
-        {"FirstIsAFolder", {"Reinf.prn"}, {"REINF.PRN"}, "Reinf.prn"},
-        {"OnlyFolders", {}, {"reinf.prn", "REINF.PRN"}, nullptr},
+        {"ExactWins", {"REINF.PRN", "reinf.prn", "Reinf.prn"}, {}, "reinf.prn", true},
+        {"NameOrder", {"Reinf.prn", "REINF.PRN"}, {}, "REINF.PRN", true},
+        {"ExactIsAFolder", {"Reinf.prn"}, {"reinf.prn"}, "Reinf.prn", true},
+        {"FirstIsAFolder", {"Reinf.prn"}, {"REINF.PRN"}, "Reinf.prn", true},
+        {"OnlyFolders", {}, {"reinf.prn", "REINF.PRN"}, nullptr, true},
+        {"AFolder", {}, {"REINF.PRN"}, nullptr},
         {"OtherNamesOnly", {"reinf.prn.bak", "reinf.pr"}, {}, nullptr},
     };
     for (const FindCase& c : cases) {
+#if defined(_WIN32)
+        if (c.namesDifferInCase) continue;
+#endif
         TempDir dir;
         for (const std::string& name : c.files) WriteFile(dir / name, name + "\n");
         for (const std::string& name : c.folders) std::filesystem::create_directory(dir / name);
@@ -92,14 +98,18 @@ TEST(TableFile, IsTheExactNameOrTheFirstThatMatchesIgnoringCase) {
         ASSERT_EQ(table.has_value(), c.found != nullptr) << c.name;
         if (!table) continue;
         EXPECT_EQ(table->fileName(), c.found) << c.name;
-        EXPECT_EQ(table->fullPath(), dir.str() + "/" + c.found) << c.name;
+        // Its full path is the one it was opened under.
+        EXPECT_TRUE(files::SameNameIgnoringCase(table->fullPath(), testing::Joined(dir.str(), c.found)))
+            << c.name;
         std::string line;
         ASSERT_TRUE(ReadTableLine(*table, line));
         EXPECT_EQ(line, std::string(c.found) + "\n") << c.name;
     }
     TempDir dir;
     EXPECT_FALSE(OpenMathcadTable(dir.str() + "/missing").has_value());
-    EXPECT_EQ(MathcadTablePath(dir.str()), dir.str() + "/reinf.prn");
+    // The stored directory and the name, as the form shows it.
+    EXPECT_EQ(MathcadTablePath(dir.str()), testing::Joined(dir.str(), "reinf.prn"));
+    EXPECT_EQ(MathcadTablePath("C:"), std::string("C:") + testing::Separator() + "reinf.prn");
 }
 
 #if defined(__linux__)

@@ -5,7 +5,19 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <csignal>
+#endif
+
 namespace quildor::testing {
+
+// The signal that ends a process at once, whatever it does; on Windows the
+// process is terminated.
+#if defined(_WIN32)
+inline constexpr int kKill = 9;
+#else
+inline constexpr int kKill = SIGKILL;
+#endif
 
 // How a program is started for a test.
 struct ProcessOptions {

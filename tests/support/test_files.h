@@ -6,8 +6,13 @@
 
 namespace quildor::testing {
 
+// Paths as the program takes them: UTF-8 text, on every platform.
+std::string Utf8(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+
 // A fresh folder under the system's temporary folder, removed with everything
-// in it when the object goes.
+// in it when the object goes: read-only entries and a current directory
+// inside it included.
 class TempDir {
 public:
     TempDir();
@@ -16,8 +21,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const noexcept { return m_path; }
-    std::string str() const { return m_path.string(); }
-    std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+    std::string str() const { return Utf8(m_path); }
+    std::filesystem::path operator/(std::string_view utf8Name) const { return m_path / PathFromUtf8(utf8Name); }
 
 private:
     std::filesystem::path m_path;
@@ -27,6 +32,16 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // The names in a folder, sorted, joined by blanks.
 std::string ListFolder(const std::filesystem::path& folder);
+// The platform's separator between a folder and a name in the program's paths.
+char Separator();
+// "folder" + separator + "name", as the program writes full paths.
+std::string Joined(const std::string& folder, const std::string& name);
+
+#if defined(_WIN32)
+// The hidden attribute of a file, which a replaced file keeps.
+void SetHidden(const std::filesystem::path& path);
+bool IsHidden(const std::filesystem::path& path);
+#endif
 
 // Keeps the current directory and puts it back when it goes.
 class CurrentDirectoryGuard {

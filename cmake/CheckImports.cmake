@@ -1,0 +1,25 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails unless every program in PROGRAMS (a ;-list) imports only DLLs that
+# come with Windows itself.
+set(windows_own
+  advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
+  shell32.dll user32.dll uxtheme.dll)
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot read ${program}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  if(NOT imports)
+    message(FATAL_ERROR "${program}: no imports found")
+  endif()
+  foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll IN_LIST windows_own)
+      message(FATAL_ERROR "${program} needs ${dll}, which Windows does not have")
+    endif()
+    message(STATUS "${program}: ${dll}")
+  endforeach()
+endforeach()

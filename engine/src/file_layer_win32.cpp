@@ -1,0 +1,447 @@
+// The file layer on Windows: wide-character calls, paths of any length, the
+// table opened without sharing, and the new file kept hidden and deleted
+// with its handle until it replaces the target.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "file_layer.h"
+#include "quildor/wide_text.h"
+
+namespace quildor {
+
+std::wstring WideFromUtf8(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+namespace files {
+namespace {
+
+// The system's words for an error, without the line break it ends with.
+SystemError ErrorFrom(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason;
+    if (length > 0 && text != nullptr) reason = Utf8FromWide(std::wstring_view(text, length));
+    if (text != nullptr) ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    if (reason.empty()) reason = "error " + std::to_string(code);
+    return {static_cast<int>(code), reason};
+}
+
+SystemError LastError() { return ErrorFrom(::GetLastError()); }
+
+// A path as Windows' own calls take it, whatever its length: made absolute
+// against the current directory, with backslashes, under the long-path
+// prefix ("\\?\C:\..." or "\\?\UNC\server\share\...").
+std::wstring SystemPath(const std::string& utf8) {
+    const std::wstring path = WideFromUtf8(utf8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    full.resize(length);
+    if (full.rfind(L"\\\\.\\", 0) == 0) return full;  // a device
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+bool IsDevicePath(const std::wstring& path) { return path.rfind(L"\\\\.\\", 0) == 0; }
+
+// Any file or folder, for its identity or its attributes: no access to its
+// content asked, so no sharing is in the way.
+HANDLE OpenForQuery(const std::wstring& path) {
+    return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+class ScopedHandle {
+public:
+    explicit ScopedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
+    ~ScopedHandle() { Reset(); }
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    HANDLE get() const { return m_handle; }
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+        if (valid()) ::CloseHandle(m_handle);
+        m_handle = handle;
+    }
+    HANDLE Release() {
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+// A name for a hidden file of our own in a folder.
+std::wstring TemporaryName() {
+    static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::GetCurrentProcessId())};
+    static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::wstring name = L".quildor-";
+    for (int i = 0; i < 10; ++i) name.push_back(kLetters[random() % (std::size(kLetters) - 1)]);
+    return name;
+}
+
+bool SetDeleteOnClose(HANDLE handle, bool remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+bool WriteAll(HANDLE handle, const char* data, std::size_t size, SystemError& error) {
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(handle, data, chunk, &written, nullptr)) {
+            error = LastError();
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- paths and folders ----
+
+char PathSeparator() { return '\\'; }
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string AbsolutePath(const std::string& path) {
+    const std::wstring wide = WideFromUtf8(path);
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    full.resize(length);
+    return Utf8FromWide(full);
+}
+
+std::optional<std::string> CurrentDirectory() {
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return std::nullopt;
+    std::wstring directory(needed, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(needed, directory.data());
+    if (length == 0 || length >= needed) return std::nullopt;
+    directory.resize(length);
+    return Utf8FromWide(directory);
+}
+
+void EnterDirectory(const std::string& directory) {
+    (void)::SetCurrentDirectoryW(WideFromUtf8(directory).c_str());
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::wstring pattern = SystemPath(folder);
+    if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                             nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(Utf8FromWide(name));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+std::string StoredName(const std::string& path) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search =
+        ::FindFirstFileExW(SystemPath(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return NameOf(path);
+    ::FindClose(search);
+    return Utf8FromWide(found.cFileName);
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    ScopedHandle handle(OpenForQuery(SystemPath(path)));
+    if (!handle.valid()) return std::nullopt;
+    return IdentityOfHandle(handle.get());
+}
+
+// ---- the table ----
+
+struct InputFile::Handle {
+    ScopedHandle file;
+};
+
+InputFile::InputFile(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
+InputFile::InputFile(InputFile&&) noexcept = default;
+InputFile& InputFile::operator=(InputFile&&) noexcept = default;
+InputFile::~InputFile() = default;
+
+std::optional<InputFile> InputFile::Open(const std::string& path) {
+    // No sharing: while the table is read nobody else can open it, and it
+    // cannot be opened while somebody else has it open.
+    auto handle = std::make_unique<Handle>();
+    handle->file.Reset(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!handle->file.valid() || ::GetFileType(handle->file.get()) != FILE_TYPE_DISK) return std::nullopt;
+    return InputFile(std::move(handle));
+}
+
+std::optional<std::size_t> InputFile::Read(char* data, std::size_t size, SystemError& error) {
+    if (!m_handle->file.valid()) return 0;
+    DWORD got = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!::ReadFile(m_handle->file.get(), data, chunk, &got, nullptr)) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;
+        error = ErrorFrom(code);
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
+}
+
+FileIdentity InputFile::Identity() const {
+    if (!m_handle->file.valid()) return {};
+    return IdentityOfHandle(m_handle->file.get()).value_or(FileIdentity{});
+}
+
+void InputFile::Close() { m_handle->file.Reset(); }
+
+// ---- the new file ----
+
+struct NewFile::Handle {
+    ScopedHandle file;
+    bool direct = false;          // writing into the target itself: a device, standard output
+    bool standardOutput = false;  // not ours to close
+    bool targetExisted = false;
+    DWORD targetAttributes = 0;
+    std::wstring finalPath;       // the target, as the system's calls take it
+    std::wstring temporaryPath;   // the hidden new file beside it, until the commit
+
+    ~Handle() { Drop(); }
+
+    void Drop() {
+        if (standardOutput) {
+            file.Release();
+        } else if (file.valid() && !temporaryPath.empty()) {
+            // Deleted as its handle closes.
+            SetDeleteOnClose(file.get(), true);
+        }
+        file.Reset();
+        if (!temporaryPath.empty()) ::DeleteFileW(temporaryPath.c_str());
+        temporaryPath.clear();
+    }
+};
+
+NewFile::NewFile(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
+NewFile::NewFile(NewFile&&) noexcept = default;
+NewFile& NewFile::operator=(NewFile&&) noexcept = default;
+NewFile::~NewFile() = default;
+
+NewFile NewFile::StandardOutput() {
+    auto handle = std::make_unique<Handle>();
+    // The file's bytes as they are: no text mode in between.
+    handle->file.Reset(::GetStdHandle(STD_OUTPUT_HANDLE));
+    handle->direct = true;
+    handle->standardOutput = true;
+    return NewFile(std::move(handle));
+}
+
+std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedFile& keep, SystemError& error) {
+    const auto refuse = [&](DWORD code) -> std::optional<NewFile> {
+        error = ErrorFrom(code);
+        return std::nullopt;
+    };
+    if (name.empty() || IsPathSeparator(name.back())) return refuse(ERROR_INVALID_NAME);
+    auto handle = std::make_unique<Handle>();
+    handle->finalPath = SystemPath(name);
+    const std::wstring& finalPath = handle->finalPath;
+
+    if (!IsDevicePath(finalPath)) {
+        ScopedHandle existing(OpenForQuery(finalPath));
+        if (existing.valid()) {
+            if (IdentityOfHandle(existing.get()) == keep.file) return refuse(ERROR_SHARING_VIOLATION);
+        }
+    }
+    const DWORD attributes = ::GetFileAttributesW(finalPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES || IsDevicePath(finalPath)) {
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+            return refuse(ERROR_ACCESS_DENIED);
+        }
+        // Open it for writing as the replacement will: a read-only file or
+        // one that another program holds open fails here, before anything
+        // is read or written.
+        ScopedHandle target(::CreateFileW(finalPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!target.valid()) return refuse(::GetLastError());
+        if (::GetFileType(target.get()) != FILE_TYPE_DISK) {
+            // A device cannot be replaced: write into it.
+            handle->file.Reset(target.Release());
+            handle->direct = true;
+            return NewFile(std::move(handle));
+        }
+        handle->targetExisted = true;
+        handle->targetAttributes = attributes;
+    } else {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) return refuse(code);
+    }
+
+    // The table's own name in its folder, in any case, is the table.
+    const std::string folderPath = FolderOf(name);
+    if (keep.folder && SameNameIgnoringCase(NameOf(name), keep.name)) {
+        const std::optional<FileIdentity> folder = IdentityOf(folderPath);
+        if (folder && *folder == *keep.folder) return refuse(ERROR_SHARING_VIOLATION);
+    }
+
+    // The new content: hidden beside the target, and deleted with its
+    // handle, also when the process is ended, until it is committed.
+    std::wstring folder = finalPath.substr(0, finalPath.find_last_of(L'\\') + 1);
+    for (int attempt = 0; attempt < 100 && !handle->file.valid(); ++attempt) {
+        const std::wstring temporary = folder + TemporaryName();
+        handle->file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (handle->file.valid()) {
+            handle->temporaryPath = temporary;
+        } else if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+            return refuse(::GetLastError());
+        }
+    }
+    if (!handle->file.valid()) return refuse(ERROR_FILE_EXISTS);
+    if (!SetDeleteOnClose(handle->file.get(), true)) return refuse(::GetLastError());
+    return NewFile(std::move(handle));
+}
+
+bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
+    return WriteAll(m_handle->file.get(), data, size, error);
+}
+
+bool NewFile::Commit(SystemError& error) {
+    Handle& h = *m_handle;
+    const auto fail = [&](DWORD code) {
+        error = ErrorFrom(code);
+        return false;
+    };
+    if (h.direct) {
+        if (h.standardOutput) return true;
+        const HANDLE file = h.file.Release();
+        if (!::CloseHandle(file)) return fail(::GetLastError());
+        return true;
+    }
+    if (!::FlushFileBuffers(h.file.get())) return fail(::GetLastError());
+    if (!SetDeleteOnClose(h.file.get(), false)) return fail(::GetLastError());
+    if (!h.targetExisted) {
+        // Renamed through its handle, in one step.
+        const std::size_t nameBytes = h.finalPath.size() * sizeof(wchar_t);
+        std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        rename->ReplaceIfExists = FALSE;
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = static_cast<DWORD>(nameBytes);
+        std::memcpy(rename->FileName, h.finalPath.data(), nameBytes);
+        if (!::SetFileInformationByHandle(h.file.get(), FileRenameInfo, rename,
+                                          static_cast<DWORD>(buffer.size()))) {
+            return fail(::GetLastError());
+        }
+        h.temporaryPath.clear();
+        if (!::CloseHandle(h.file.Release())) return fail(::GetLastError());
+        return true;
+    }
+    // The replaced file's attributes, security and times stay with the name.
+    if (!::CloseHandle(h.file.Release())) return fail(::GetLastError());
+    if (!::ReplaceFileW(h.finalPath.c_str(), h.temporaryPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                        nullptr, nullptr)) {
+        return fail(::GetLastError());
+    }
+    h.temporaryPath.clear();
+    const DWORD now = ::GetFileAttributesW(h.finalPath.c_str());
+    const DWORD kept = h.targetAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (now != INVALID_FILE_ATTRIBUTES && (now & ~FILE_ATTRIBUTE_NORMAL) != kept) {
+        (void)::SetFileAttributesW(h.finalPath.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    }
+    return true;
+}
+
+void NewFile::Discard() { m_handle->Drop(); }
+
+std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentable) {
+    unrepresentable.clear();
+    const std::wstring wide = WideFromUtf8(utf8);
+    const auto convert = [](std::wstring_view text, BOOL* lost) {
+        if (text.empty()) return std::string();
+        const int size = static_cast<int>(text.size());
+        const int length = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0,
+                                                 nullptr, lost);
+        std::string bytes(static_cast<std::size_t>(length), '\0');
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), length, nullptr,
+                              lost);
+        return bytes;
+    };
+    BOOL lost = FALSE;
+    std::string bytes = convert(wide, &lost);
+    if (lost) {
+        // Find the character: one at a time, a surrogate pair as one.
+        for (std::size_t i = 0; i < wide.size();) {
+            const std::size_t length =
+                (wide[i] >= 0xD800 && wide[i] < 0xDC00 && i + 1 < wide.size()) ? 2 : 1;
+            BOOL missing = FALSE;
+            convert(std::wstring_view(wide).substr(i, length), &missing);
+            if (missing) {
+                unrepresentable = Utf8FromWide(std::wstring_view(wide).substr(i, length));
+                break;
+            }
+            i += length;
+        }
+    }
+    return bytes;
+}
+
+namespace testing {
+void RefuseUnnamedFiles(bool) {}
+}  // namespace testing
+
+}  // namespace files
+}  // namespace quildor
