@@ -327,6 +327,18 @@ TEST(Converter, NamesInAnyScriptAndTheDescriptionsCodePage) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(ReadFile(dir / folder / "cyrillic.inp").substr(0, 17), "*        " + cyrillic);
 #endif
+
+    // The limit counts the bytes the file holds: one a letter in the code
+    // page, two in UTF-8.
+    std::string umlauts;
+    for (int i = 0; i < 78; ++i) umlauts += "\xC3\xBC";
+    r = Convert(dir / folder, {"-d", umlauts, "limit.inp"});
+#if defined(_WIN32)
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+#else
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("the description has 156 bytes; it may have at most 78"), std::string::npos);
+#endif
 }
 
 #if defined(_WIN32)
