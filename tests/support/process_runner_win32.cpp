@@ -63,8 +63,10 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     startup.hStdOutput = out;
     startup.hStdError = err;
     const std::wstring folder = options.workingDirectory.wstring();
+    // No console of its own: a console host started for it could outlive a
+    // terminated program and keep the test's output open.
     const BOOL started = ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          CREATE_NO_WINDOW, nullptr, folder.empty() ? nullptr : folder.c_str(),
+                                          DETACHED_PROCESS, nullptr, folder.empty() ? nullptr : folder.c_str(),
                                           &startup, &s.process);
     ::CloseHandle(in);
     ::CloseHandle(out);
