@@ -149,6 +149,28 @@ TableFacts WriteMathcadTable(const std::string& path, std::size_t lineCount, std
     return facts;
 }
 
+TableFacts WriteLongLineTable(const std::string& path, std::size_t bytes) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) throw std::runtime_error("cannot create " + path);
+    std::string line = TypicalTableLine();
+    line.pop_back();
+    std::vector<char> more(1 << 20);
+    for (std::size_t i = 0; i < more.size(); i += kColumnWidth) PutWhole(more.data() + i, static_cast<int>(i % 97));
+    TableFacts facts;
+    facts.lines = 1;
+    facts.bytes = line.size();
+    bool written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+    while (written && facts.bytes + 2 < bytes) {
+        const std::size_t now = std::min<std::size_t>(more.size(), bytes - 2 - facts.bytes);
+        written = std::fwrite(more.data(), 1, now, file.get()) == now;
+        facts.bytes += now;
+    }
+    written = written && std::fwrite("\r\n", 1, 2, file.get()) == 2;
+    facts.bytes += 2;
+    if (!written || std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path);
+    return facts;
+}
+
 std::string TypicalTableLine() {
     return "       1     101   7.000   12.00   5.000   2.000   3.000   1.250   12.50   45.75"
            "   0.000   3.125   99.00   7.500   10.00   24.00\n";

@@ -20,6 +20,10 @@ struct TableFacts {
 TableFacts WriteMathcadTable(const std::string& path, std::size_t lineCount,
                              std::uint64_t seed = 0x51u);
 
+// Writes a table of one line of `bytes` bytes: sixteen numbers as Mathcad
+// writes them, then further numbers up to the size, then CR LF.
+TableFacts WriteLongLineTable(const std::string& path, std::size_t bytes);
+
 // One ordinary table line (128 characters and "\n", as the table reader hands
 // it on), for the benchmarks of a single line.
 std::string TypicalTableLine();

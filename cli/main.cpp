@@ -40,11 +40,9 @@ int Convert(const CommandLine& command) {
         console::Err(quildor::RunFailureText() + "\n");
         return 1;
     }
-    for (const quildor::TableWarning& warning : warnings.warnings()) {
-        console::Err(quildor::FormatTableWarning(warnings.tableName(), warning) + "\n");
-    }
+    warnings.ForEachFormatted([](std::string_view lines) { console::Err(lines); });
     if (outcome == quildor::ConversionOutcome::Withheld) {
-        const std::size_t count = warnings.warnings().size();
+        const std::size_t count = warnings.count();
         console::Err("quildor-convert: " + std::to_string(count) + (count == 1 ? " warning" : " warnings") +
                      " with --strict; nothing written\n");
     }

@@ -2,13 +2,16 @@
 
 #include <optional>
 
+#include "file_layer.h"
+#include "long_line_parser.h"
+#include "mathcad_table_impl.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/messages.h"
 #include "quildor/output_line_list.h"
 #include "quildor/rebar_format.h"
-#include "file_layer.h"
 #include "quildor/unit_headers.h"
+#include "table_line_reader.h"
 #include "target_file.h"
 
 namespace quildor {
@@ -17,24 +20,56 @@ namespace {
 // Makes the stored directory current; one that is gone leaves it as it is.
 void MakeCurrent(const std::string& directory) { files::EnterDirectory(directory); }
 
-// Builds every line of the rebar input file from the table, in order.
-OutputLineList BuildOutput(MathcadTable& table, const std::string& description,
-                           TableObserver* observer) {
-    OutputLineList lines;
-    lines.AddLine(FormatDescriptionLine(EncodeDescription(description).bytes));
+// The positions that a continuation prints from the record before it.
+constexpr std::uint32_t kCarriedFields = 0b11;
+
+// A line as the file holds it: every line end as CR LF.
+std::string ForFile(std::string_view line) {
+    std::string out;
+    out.reserve(line.size() + 2);
+    for (const char c : line) {
+        if (c == '\n') out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The record of the next table line, held whole or taken in pieces.
+ReinforcementRecord ReadRecord(TableLineReader& reader, const TableLineReader::Line& line,
+                               RecordDiagnostics* diagnostics) {
+    if (line.whole) {
+        return diagnostics ? ParseReinforcementRecord(line.text, *diagnostics) : ParseReinforcementRecord(line.text);
+    }
+    LongLineParser parser;
+    parser.Feed(line.text);
+    std::string_view piece;
+    while (reader.NextPiece(piece)) {
+        if (!parser.Done()) parser.Feed(piece);
+    }
+    ReinforcementRecord record;
+    RecordDiagnostics ignored;
+    parser.Finish(record, diagnostics ? *diagnostics : ignored);
+    return record;
+}
+
+// Makes every line of the rebar input file from the table, in order, and
+// writes each into the target as soon as no later line can change it.
+void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& description,
+                 TableObserver* observer) {
+    OutputLineList lines([&](const char* data, std::size_t size) { target.Write(data, size); });
+    lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
 
     bool headerAdded[kUnitCount] = {};
     double carriedLineCode = 0;
     double carriedUnitKey = 0;
-    std::string tableLine;
-    char dataLine[kMaxDataLineLength];
     RecordDiagnostics diagnostics;
     std::size_t lineNumber = 0;
+    TableLineReader& reader = table.impl().Lines();
+    TableLineReader::Line line;
 
-    while (ReadTableLine(table, tableLine)) {
+    while (reader.Next(line)) {
         ++lineNumber;
-        ReinforcementRecord record = observer ? ParseReinforcementRecord(tableLine, diagnostics)
-                                              : ParseReinforcementRecord(tableLine);
+        ReinforcementRecord record = ReadRecord(reader, line, observer ? &diagnostics : nullptr);
         // A line code of exactly -1 continues the record before it: it takes
         // that record's code and key, and both lines are marked.
         const bool continuation = record.lineCode == -1;
@@ -45,20 +80,27 @@ OutputLineList BuildOutput(MathcadTable& table, const std::string& description,
         }
         const std::size_t unit = FindUnitHeader(record.unitKey);
         if (unit < kUnitCount && !headerAdded[unit]) {
-            std::string header(UnitHeaderTable[unit].text);
-            header.push_back('\n');
-            lines.AddLine(header);
+            lines.AddLine(ForFile(std::string(UnitHeaderTable[unit].text) + "\n"));
             headerAdded[unit] = true;
         }
-        const std::size_t length = FormatDataLine(record, dataLine);
-        if (continuation) dataLine[0] = 'V';
-        lines.AddLine(std::string_view(dataLine, length));
+        // Room for the longest line and the formatter's wide stores.
+        char* out = lines.Reserve(kMaxDataLineLength + 16);
+        std::uint32_t overflowing = 0;
+        const std::size_t length = FormatDataLineForFile(record, out, overflowing);
+        if (continuation) out[0] = 'V';
+        lines.Added(length);
         carriedLineCode = record.lineCode;
         carriedUnitKey = record.unitKey;
 
-        if (observer) observer->OnTableLine(lineNumber, tableLine, record, continuation, diagnostics);
+        if (observer) {
+            if (continuation) overflowing &= ~kCarriedFields;
+            if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
+                diagnostics.extraNumberOffset != std::string_view::npos) {
+                observer->OnSuspectLine(lineNumber, record, continuation, diagnostics);
+            }
+        }
     }
-    return lines;
+    lines.Finish();
 }
 
 }  // namespace
@@ -79,12 +121,12 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
         MakeCurrent(values.workDir);
         return ConversionOutcome::TableNotFound;
     }
+    TableObserver* const observer = options.observer;
+    if (observer) observer->OnTableOpened(table->fileName());
 
-    if (options.observer) options.observer->OnTableOpened(table->fileName());
-
-    std::optional<TargetFile> target = options.toStandardOutput
-                                           ? TargetFile::OpenStandardOutput()
-                                           : TargetFile::Open(values.targetFile, *table);
+    std::optional<TargetFile> target =
+        options.toStandardOutput ? TargetFile::OpenStandardOutput(observer && observer->MayDeclineToWrite())
+                                 : TargetFile::Open(values.targetFile, *table);
     if (!target) {
         shell.ShowMessage(std::string(text::kCannotOpenTargetBefore) + values.targetFile +
                               text::kCannotOpenTargetAfter,
@@ -94,17 +136,15 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
         return ConversionOutcome::TargetNotOpened;
     }
 
-    {
-        OutputLineList lines = BuildOutput(*table, values.description, options.observer);
-        table->Close();
-        if (options.observer && !options.observer->ProceedToWrite()) {
-            MakeCurrent(values.workDir);
-            return ConversionOutcome::Withheld;
-        }
-        target->Write(lines);
-        target->Commit();
-        shell.ShowMessage(text::kConversionComplete, MessageIcon::None);
-    }  // the lines are released here
+    WriteOutput(*table, *target, values.description, observer);
+    table->Close();
+    if (observer && !observer->ProceedToWrite()) {
+        target->Discard();
+        MakeCurrent(values.workDir);
+        return ConversionOutcome::Withheld;
+    }
+    target->Commit();
+    shell.ShowMessage(text::kConversionComplete, MessageIcon::None);
 
     MakeCurrent(values.workDir);
     // Last: closing the window may destroy the form that holds the values.

@@ -63,6 +63,7 @@ public:
     // Up to `size` bytes; 0 at the end; nothing on a read fault.
     std::optional<std::size_t> Read(char* data, std::size_t size, SystemError& error);
     FileIdentity Identity() const;
+    bool IsOpen() const;
     void Close();
 
     struct Handle;
@@ -111,6 +112,29 @@ public:
 
 private:
     explicit NewFile(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> m_handle;
+};
+
+// Bytes that must wait, in a file of the program's own: it has no name that
+// anyone could find, and it goes when closed or when the process ends.
+class ScratchFile {
+public:
+    static std::optional<ScratchFile> Create(SystemError& error);
+
+    ScratchFile(ScratchFile&&) noexcept;
+    ScratchFile& operator=(ScratchFile&&) noexcept;
+    ~ScratchFile();
+
+    bool Write(const char* data, std::size_t size, SystemError& error);
+    // Back to the first byte, for reading what was written.
+    bool Rewind(SystemError& error);
+    // Up to `size` bytes; 0 at the end; nothing on a read fault.
+    std::optional<std::size_t> Read(char* data, std::size_t size, SystemError& error);
+
+    struct Handle;
+
+private:
+    explicit ScratchFile(std::unique_ptr<Handle> handle);
     std::unique_ptr<Handle> m_handle;
 };
 

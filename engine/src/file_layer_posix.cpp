@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -224,6 +225,8 @@ FileIdentity InputFile::Identity() const {
     if (m_handle->fd < 0 || ::fstat(m_handle->fd, &info) != 0) return {};
     return IdentityFrom(info);
 }
+
+bool InputFile::IsOpen() const { return m_handle->fd >= 0; }
 
 void InputFile::Close() {
     if (m_handle->fd >= 0) ::close(m_handle->fd);
@@ -460,6 +463,72 @@ bool NewFile::Commit(SystemError& error) {
 }
 
 void NewFile::Discard() { m_handle->Drop(); }
+
+// ---- scratch files ----
+
+struct ScratchFile::Handle {
+    int fd = -1;
+    ~Handle() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+ScratchFile::ScratchFile(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
+ScratchFile::ScratchFile(ScratchFile&&) noexcept = default;
+ScratchFile& ScratchFile::operator=(ScratchFile&&) noexcept = default;
+ScratchFile::~ScratchFile() = default;
+
+std::optional<ScratchFile> ScratchFile::Create(SystemError& error) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string where = folder && *folder ? folder : "/tmp";
+    auto handle = std::make_unique<Handle>();
+#if defined(O_TMPFILE)
+    handle->fd = Retrying([&] { return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+#endif
+    if (handle->fd < 0) {
+        // Named for a moment only: gone from the folder before it holds a byte.
+        std::string pattern = where + "/.quildor-XXXXXX";
+        handle->fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (handle->fd >= 0) ::unlink(pattern.c_str());
+    }
+    if (handle->fd < 0) {
+        error = ErrorFrom(errno);
+        return std::nullopt;
+    }
+    return ScratchFile(std::move(handle));
+}
+
+bool ScratchFile::Write(const char* data, std::size_t size, SystemError& error) {
+    while (size > 0) {
+        const ssize_t written = ::write(m_handle->fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error = ErrorFrom(errno);
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool ScratchFile::Rewind(SystemError& error) {
+    if (::lseek(m_handle->fd, 0, SEEK_SET) == 0) return true;
+    error = ErrorFrom(errno);
+    return false;
+}
+
+std::optional<std::size_t> ScratchFile::Read(char* data, std::size_t size, SystemError& error) {
+    ssize_t got;
+    do {
+        got = ::read(m_handle->fd, data, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        error = ErrorFrom(errno);
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
+}
 
 std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentable) {
     unrepresentable.clear();

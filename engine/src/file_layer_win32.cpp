@@ -246,6 +246,8 @@ FileIdentity InputFile::Identity() const {
     return IdentityOfHandle(m_handle->file.get()).value_or(FileIdentity{});
 }
 
+bool InputFile::IsOpen() const { return m_handle->file.valid(); }
+
 void InputFile::Close() { m_handle->file.Reset(); }
 
 // ---- the new file ----
@@ -406,6 +408,61 @@ bool NewFile::Commit(SystemError& error) {
 }
 
 void NewFile::Discard() { m_handle->Drop(); }
+
+// ---- scratch files ----
+
+struct ScratchFile::Handle {
+    ScopedHandle file;
+};
+
+ScratchFile::ScratchFile(std::unique_ptr<Handle> handle) : m_handle(std::move(handle)) {}
+ScratchFile::ScratchFile(ScratchFile&&) noexcept = default;
+ScratchFile& ScratchFile::operator=(ScratchFile&&) noexcept = default;
+ScratchFile::~ScratchFile() = default;
+
+std::optional<ScratchFile> ScratchFile::Create(SystemError& error) {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) {
+        error = LastError();
+        return std::nullopt;
+    }
+    auto handle = std::make_unique<Handle>();
+    for (int attempt = 0; attempt < 100 && !handle->file.valid(); ++attempt) {
+        const std::wstring path = std::wstring(folder, length) + TemporaryName();
+        handle->file.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
+                                         nullptr));
+        if (!handle->file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!handle->file.valid()) {
+        error = LastError();
+        return std::nullopt;
+    }
+    return ScratchFile(std::move(handle));
+}
+
+bool ScratchFile::Write(const char* data, std::size_t size, SystemError& error) {
+    return WriteAll(m_handle->file.get(), data, size, error);
+}
+
+bool ScratchFile::Rewind(SystemError& error) {
+    LARGE_INTEGER start{};
+    if (::SetFilePointerEx(m_handle->file.get(), start, nullptr, FILE_BEGIN)) return true;
+    error = LastError();
+    return false;
+}
+
+std::optional<std::size_t> ScratchFile::Read(char* data, std::size_t size, SystemError& error) {
+    DWORD got = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!::ReadFile(m_handle->file.get(), data, chunk, &got, nullptr)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+        error = LastError();
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
+}
 
 std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentable) {
     unrepresentable.clear();

@@ -1,18 +1,16 @@
 #include "quildor/mathcad_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "file_layer.h"
 #include "mathcad_table_impl.h"
+#include "table_line_reader.h"
 #include "quildor/file_failure.h"
 
 namespace quildor {
 namespace {
 
 constexpr const char* kTableName = "reinf.prn";
-constexpr char kCtrlZ = 26;
-constexpr std::size_t kReadChunk = 1 << 20;
 
 std::optional<MathcadTable::Impl> OpenAs(const std::string& workDir, const std::string& name) {
     const std::string path = workDir + files::PathSeparator() + name;
@@ -27,23 +25,14 @@ std::optional<MathcadTable::Impl> OpenAs(const std::string& workDir, const std::
 
 }  // namespace
 
-bool MathcadTable::Impl::Fill() {
-    if (dataEnded) return false;
-    if (buffer.empty()) buffer.resize(kReadChunk);
-    files::SystemError error;
-    const std::optional<std::size_t> got = file.Read(buffer.data(), buffer.size(), error);
-    if (!got) throw FileFailure(FileFailure::Cause::Unknown, fullPath, error.code, error.reason);
-    position = 0;
-    length = *got;
-    if (length == 0) {
-        dataEnded = true;
-        return false;
-    }
-    if (const void* z = std::memchr(buffer.data(), kCtrlZ, length)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(z) - buffer.data());
-        dataEnded = true;
-    }
-    return length != 0;
+MathcadTable::Impl::Impl(files::InputFile opened) : file(std::move(opened)) {}
+MathcadTable::Impl::Impl(Impl&&) noexcept = default;
+MathcadTable::Impl& MathcadTable::Impl::operator=(Impl&&) noexcept = default;
+MathcadTable::Impl::~Impl() = default;
+
+TableLineReader& MathcadTable::Impl::Lines() {
+    if (!reader) reader = std::make_unique<TableLineReader>(*this);
+    return *reader;
 }
 
 MathcadTable::MathcadTable(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -56,8 +45,7 @@ const std::string& MathcadTable::fileName() const noexcept { return m_impl->file
 
 void MathcadTable::Close() {
     m_impl->file.Close();
-    m_impl->dataEnded = true;
-    m_impl->position = m_impl->length = 0;
+    m_impl->reader.reset();
 }
 
 std::string MathcadTablePath(const std::string& workDir) {
@@ -80,29 +68,20 @@ std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir) {
 }
 
 bool ReadTableLine(MathcadTable& table, std::string& line) {
-    MathcadTable::Impl& in = *table.m_impl;
     line.clear();
-    for (;;) {
-        if (in.position == in.length && !in.Fill()) return !line.empty();
-        const char* begin = in.buffer.data() + in.position;
-        const std::size_t available = in.length - in.position;
-        const void* found = std::memchr(begin, '\n', available);
-        if (found == nullptr) {
-            line.append(begin, available);
-            in.position = in.length;
-            continue;
-        }
-        const auto taken = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
-        line.append(begin, taken);
-        in.position += taken + 1;
-        // Text mode: CR LF is one newline; a CR on its own stays as it is.
-        if (!line.empty() && line.back() == '\r') {
-            line.back() = '\n';
-        } else {
-            line.push_back('\n');
-        }
-        return true;
+    if (!table.m_impl->file.IsOpen()) return false;
+    TableLineReader& reader = table.m_impl->Lines();
+    TableLineReader::Line next;
+    if (!reader.Next(next)) return false;
+    line.assign(next.text);
+    bool ended = next.ended;
+    if (!next.whole) {
+        std::string_view piece;
+        while (reader.NextPiece(piece)) line.append(piece);
+        ended = reader.lastEnded();
     }
+    if (ended) line.push_back('\n');
+    return true;
 }
 
 }  // namespace quildor

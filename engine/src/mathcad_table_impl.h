@@ -1,12 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "file_layer.h"
 #include "quildor/mathcad_table.h"
 
 namespace quildor {
+
+class TableLineReader;
 
 struct MathcadTable::Impl {
     files::InputFile file;
@@ -14,14 +16,14 @@ struct MathcadTable::Impl {
     std::string fileName;
     // What a replacement must never overwrite: this file, under any name.
     files::ProtectedFile protectedFile;
-    std::vector<char> buffer;
-    std::size_t position = 0;
-    std::size_t length = 0;
-    bool dataEnded = false;  // end of file or a Ctrl-Z reached
+    // The lines, once somebody reads them.
+    std::unique_ptr<TableLineReader> reader;
 
-    explicit Impl(files::InputFile opened) : file(std::move(opened)) {}
-    // Refills the buffer; false when no data is left.
-    bool Fill();
+    explicit Impl(files::InputFile opened);
+    Impl(Impl&&) noexcept;
+    Impl& operator=(Impl&&) noexcept;
+    ~Impl();
+    TableLineReader& Lines();
 };
 
 }  // namespace quildor

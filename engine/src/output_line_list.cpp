@@ -1,30 +1,48 @@
 #include "quildor/output_line_list.h"
 
+#include <cstring>
+
 namespace quildor {
-namespace {
 
-// Lines go into blocks of this size; a longer line gets a block of its own.
-constexpr std::size_t kBlockSize = 1 << 20;
+OutputLineList::OutputLineList(Sink sink, std::size_t capacity)
+    : m_sink(std::move(sink)), m_buffer(capacity < 256 ? 256 : capacity) {}
 
-}  // namespace
+void OutputLineList::Flush(std::size_t keepFrom) {
+    if (keepFrom > 0) m_sink(m_buffer.data(), keepFrom);
+    std::memmove(m_buffer.data(), m_buffer.data() + keepFrom, m_used - keepFrom);
+    m_used -= keepFrom;
+    m_current -= keepFrom;
+}
+
+char* OutputLineList::Reserve(std::size_t size) {
+    if (m_used + size > m_buffer.size()) {
+        // All before the current line goes on; the current line stays.
+        Flush(m_current);
+        if (m_used + size > m_buffer.size()) m_buffer.resize(m_used + size);
+    }
+    return m_buffer.data() + m_used;
+}
+
+void OutputLineList::Added(std::size_t length) {
+    m_current = m_used;
+    m_used += length;
+    ++m_lineCount;
+    m_byteCount += length;
+}
 
 void OutputLineList::AddLine(std::string_view line) {
-    if (m_blocks.empty() || m_blocks.back().size() + line.size() > m_blocks.back().capacity()) {
-        m_blocks.emplace_back();
-        m_blocks.back().reserve(line.size() > kBlockSize ? line.size() : kBlockSize);
-    }
-    std::string& block = m_blocks.back();
-    m_currentBlock = m_blocks.size() - 1;
-    m_currentOffset = block.size();
-    block.append(line);
-    ++m_lineCount;
-    m_byteCount += line.size();
+    std::memcpy(Reserve(line.size()), line.data(), line.size());
+    Added(line.size());
 }
 
 void OutputLineList::MarkCurrentLine() {
-    if (m_lineCount == 0) return;
-    std::string& block = m_blocks[m_currentBlock];
-    if (m_currentOffset < block.size()) block[m_currentOffset] = 'V';
+    if (m_lineCount > 0 && m_current < m_used) m_buffer[m_current] = 'V';
+}
+
+void OutputLineList::Finish() {
+    if (m_used > 0) m_sink(m_buffer.data(), m_used);
+    m_used = 0;
+    m_current = 0;
 }
 
 }  // namespace quildor

@@ -13,52 +13,65 @@ constexpr std::size_t kScaledFirst = 7;
 
 constexpr std::uint32_t kColumnLimit[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
-// "00" to "99", the first digit in the lower byte.
-constexpr auto kDigitPairs = [] {
-    std::array<std::uint16_t, 100> pairs{};
-    for (unsigned i = 0; i < 100; ++i) {
-        pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | (('0' + i % 10) << 8));
+// Three columns for each value below 1000, as four bytes with the first
+// column in the lowest: right-aligned after blanks ("  7"), and with zeros
+// in front ("007").
+struct ThreeColumns {
+    std::array<std::uint32_t, 1000> blanks{};
+    std::array<std::uint32_t, 1000> zeros{};
+};
+
+constexpr ThreeColumns kThreeColumns = [] {
+    ThreeColumns table;
+    for (unsigned v = 0; v < 1000; ++v) {
+        const unsigned d[3] = {v / 100, v / 10 % 10, v % 10};
+        std::uint32_t blanks = 0, zeros = 0;
+        for (int i = 0; i < 3; ++i) {
+            const bool lead = (i == 0 && v < 100) || (i == 1 && v < 10);
+            blanks |= static_cast<std::uint32_t>(lead ? ' ' : '0' + d[i]) << (8 * i);
+            zeros |= static_cast<std::uint32_t>('0' + d[i]) << (8 * i);
+        }
+        table.blanks[v] = blanks;
+        table.zeros[v] = zeros;
     }
-    return pairs;
+    return table;
 }();
 
-// The kWidth digits of `value` (below 10^kWidth, zeros in front), the
-// leftmost in the lowest byte.
+constexpr std::uint64_t kBlankBytes = 0x2020202020202020ULL;
+
+// `value` (below 10^kWidth) right-aligned after blanks in kWidth columns,
+// the first column in the lowest byte; the bytes above are blanks.
 template <int kWidth>
-std::uint64_t DigitWord(std::uint32_t value) {
-    const auto pair = [](std::uint32_t twoDigits) -> std::uint64_t { return kDigitPairs[twoDigits]; };
-    if constexpr (kWidth == 1) {
-        return '0' + value;
-    } else if constexpr (kWidth == 2) {
-        return pair(value);
-    } else if constexpr (kWidth == 3) {
-        return ('0' + value / 100) | pair(value % 100) << 8;
-    } else if constexpr (kWidth == 4) {
-        return pair(value / 100) | pair(value % 100) << 16;
-    } else if constexpr (kWidth == 5) {
-        return ('0' + value / 10000) | pair(value / 100 % 100) << 8 | pair(value % 100) << 24;
+std::uint64_t ColumnsWord(std::uint32_t value) {
+    if constexpr (kWidth <= 3) {
+        // The last kWidth of three columns.
+        const std::uint64_t three = kThreeColumns.blanks[value];
+        return (three >> (8 * (3 - kWidth))) | (kBlankBytes << (8 * kWidth));
     } else {
-        static_assert(kWidth == 6);
-        return pair(value / 10000) | pair(value / 100 % 100) << 16 | pair(value % 100) << 32;
+        // Thousands, then the last three columns with zeros, or with blanks
+        // when there are no thousands.
+        const std::uint32_t high = value / 1000;
+        const std::uint32_t low = value - high * 1000;
+        constexpr int kHigh = kWidth - 3;
+        const std::uint64_t highColumns =
+            high == 0 ? (kBlankBytes & ((std::uint64_t{1} << (8 * kHigh)) - 1))
+                      : (std::uint64_t{kThreeColumns.blanks[high]} >> (8 * (3 - kHigh)));
+        const std::uint64_t lowColumns = high == 0 ? kThreeColumns.blanks[low] : kThreeColumns.zeros[low];
+        return highColumns | (lowColumns << (8 * kHigh)) | (kBlankBytes << (8 * kWidth));
     }
 }
 
 // Writes `value` right-aligned in kWidth columns, padded on the left with
-// blanks, a minus sign counting as a column; a wider value is written whole.
+// blanks, a minus sign counting as a column; a wider value is written whole,
+// and `overflowing` gets `bit`.
 template <int kWidth>
-char* PutNumber(char* out, std::int32_t value) {
-    // Most values are not negative and fit: all the columns are built in one
-    // word, without a branch on the number of digits, and stored at once.
-    // The store reaches past the columns; what follows is written after it.
+char* PutNumber(char* out, std::int32_t value, std::uint32_t& overflowing, std::uint32_t bit) {
+    // Most values are not negative and fit: the columns are built in one
+    // word from tables and stored at once. The store reaches past the
+    // columns; what follows is written after it.
     if constexpr (std::endian::native == std::endian::little) {
-        if (value >= 0 && static_cast<std::uint32_t>(value) < kColumnLimit[kWidth]) {
-            std::uint64_t word = DigitWord<kWidth>(static_cast<std::uint32_t>(value));
-            int digits = 1;
-            for (int i = 1; i < kWidth; ++i) {
-                digits += static_cast<std::uint32_t>(value) >= kColumnLimit[i];
-            }
-            const std::uint64_t blanks = (std::uint64_t{1} << (8 * (kWidth - digits))) - 1;
-            word = (word & ~blanks) | (0x2020202020202020 & blanks);
+        if (static_cast<std::uint32_t>(value) < kColumnLimit[kWidth]) {
+            const std::uint64_t word = ColumnsWord<kWidth>(static_cast<std::uint32_t>(value));
             std::memcpy(out, &word, sizeof word);
             return out + kWidth;
         }
@@ -73,6 +86,7 @@ char* PutNumber(char* out, std::int32_t value) {
     } while (magnitude != 0);
     if (value < 0) *--d = '-';
     const auto length = static_cast<int>(digits + sizeof digits - d);
+    if (length > kWidth) overflowing |= bit;
     for (int i = length; i < kWidth; ++i) *out++ = ' ';
     std::memcpy(out, d, static_cast<std::size_t>(length));
     return out + length;
@@ -99,6 +113,12 @@ bool LongLayout(const ReinforcementRecord& record) { return record.unitKey >= 10
 }  // namespace
 
 std::int32_t ToWhole(double value) {
+    // Inside the range the cast truncates toward zero; a not-a-number
+    // fails both tests.
+    if (value > static_cast<double>(std::numeric_limits<std::int32_t>::min()) &&
+        value < static_cast<double>(std::numeric_limits<std::int32_t>::max())) [[likely]] {
+        return static_cast<std::int32_t>(value);
+    }
     if (std::isnan(value)) return 0;
     if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
         return std::numeric_limits<std::int32_t>::min();
@@ -135,26 +155,45 @@ int FieldColumns(const ReinforcementRecord& record, std::size_t position) {
     }
 }
 
-std::size_t FormatDataLine(const ReinforcementRecord& record, char* out) {
+namespace {
+
+// The data line into `out`, ended by `lineEnd`; the fields printed wider
+// than their columns into `overflowing`, a bit for each position.
+std::size_t PutDataLine(const ReinforcementRecord& record, char* out, std::string_view lineEnd,
+                        std::uint32_t& overflowing) {
+    overflowing = 0;
     char* p = out;
     *p++ = ' ';
-    p = PutNumber<2>(p, ToWhole(record.lineCode));
+    p = PutNumber<2>(p, ToWhole(record.lineCode), overflowing, 1u << 0);
     if (LongLayout(record)) {
-        p = PutNumber<5>(p, ToWhole(record.unitKey));
+        p = PutNumber<5>(p, ToWhole(record.unitKey), overflowing, 1u << 1);
         p = PutBlanks(p, 5);
     } else {
-        p = PutNumber<3>(p, ToWhole(record.unitKey));
+        p = PutNumber<3>(p, ToWhole(record.unitKey), overflowing, 1u << 1);
         p = PutBlanks(p, 7);
     }
-    p = PutNumber<4>(p, ToWhole(record.whole4));
-    p = PutNumber<2>(p, ToWhole(record.whole2));
-    p = PutNumber<1>(p, ToWhole(record.digitA));
-    p = PutNumber<1>(p, ToWhole(record.digitB));
-    for (double scaled : record.scaled) p = PutNumber<6>(p, ToThousandths(scaled));
-    p = PutNumber<3>(p, ToWhole(record.whole3));
+    p = PutNumber<4>(p, ToWhole(record.whole4), overflowing, 1u << 3);
+    p = PutNumber<2>(p, ToWhole(record.whole2), overflowing, 1u << 4);
+    p = PutNumber<1>(p, ToWhole(record.digitA), overflowing, 1u << 5);
+    p = PutNumber<1>(p, ToWhole(record.digitB), overflowing, 1u << 6);
+    for (std::size_t i = 0; i < record.scaled.size(); ++i) {
+        p = PutNumber<6>(p, ToThousandths(record.scaled[i]), overflowing, 1u << (kScaledFirst + i));
+    }
+    p = PutNumber<3>(p, ToWhole(record.whole3), overflowing, 1u << 15);
     p = PutBlanks(p, 3);
-    *p++ = '\n';
-    return static_cast<std::size_t>(p - out);
+    std::memcpy(p, lineEnd.data(), lineEnd.size());
+    return static_cast<std::size_t>(p - out) + lineEnd.size();
+}
+
+}  // namespace
+
+std::size_t FormatDataLine(const ReinforcementRecord& record, char* out) {
+    std::uint32_t overflowing = 0;
+    return PutDataLine(record, out, "\n", overflowing);
+}
+
+std::size_t FormatDataLineForFile(const ReinforcementRecord& record, char* out, std::uint32_t& overflowing) {
+    return PutDataLine(record, out, "\r\n", overflowing);
 }
 
 std::string FormatDataLine(const ReinforcementRecord& record) {

@@ -7,22 +7,25 @@
 #endif
 
 #include "digit_words.h"
+#include "fixed_columns.h"
 #include "quildor/decimal_reader.h"
 #include "quildor/mathcad_table.h"
+#include "record_parser.h"
 
 namespace quildor {
 namespace {
 
 using digits::IsSpace;
+constexpr std::size_t kNone = std::string_view::npos;
 
 #if defined(__SSE2__)
-// The quick road for lines as Mathcad writes them: numbers between blanks.
-// The items of the line are found from a mask of its blanks, and each is read
-// on its own, so that the reads need not wait for one another. As soon as an
-// item does not read as a number that ends at a blank, it gives up and the
-// line is read one number after the other, as always. Where both read a
-// line, they give the same record: each number starts after blanks and ends
-// at one, just where the reader below would find it.
+// The quick road for lines of numbers between blanks. The items of the line
+// are found from a mask of its blanks, and each is read on its own, so that
+// the reads need not wait for one another. As soon as an item does not read
+// as a number that ends at a blank, it gives up and the line is read one
+// number after the other, as always. Where both read a line, they give the
+// same record: each number starts after blanks and ends at one, just where
+// the reader below would find it.
 constexpr std::size_t kQuickLineLimit = 256;
 constexpr std::size_t kQuickItemReach = 18;  // bytes ReadPlainItem may look at
 
@@ -55,7 +58,11 @@ bool ReadPlainItem(const char* p, double& value) {
     return true;
 }
 
-bool ReadPlainLine(std::string_view line, double (&values)[kRecordFieldCount]) {
+// Reads the line's items as numbers; false when one of its first sixteen is
+// not a plain number. `starts` receives where each begins, `extra` where a
+// seventeenth item begins (or kNone).
+bool ReadPlainLine(std::string_view line, double (&values)[kRecordFieldCount],
+                   std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra) {
     const std::size_t size = line.size();
     if (size > kQuickLineLimit) return false;
     const char* const text = line.data();
@@ -81,12 +88,18 @@ bool ReadPlainLine(std::string_view line, double (&values)[kRecordFieldCount]) {
     }
 
     std::size_t field = 0;
+    extra = kNone;
     std::uint64_t blankBefore = 1;  // the line starts after a blank
-    for (std::size_t word = 0; word * 64 < size && field < kRecordFieldCount; ++word) {
-        std::uint64_t starts = ~blank[word] & ((blank[word] << 1) | blankBefore);
+    for (std::size_t word = 0; word * 64 < size && extra == kNone; ++word) {
+        std::uint64_t begins = ~blank[word] & ((blank[word] << 1) | blankBefore);
         blankBefore = blank[word] >> 63;
-        for (; starts != 0 && field < kRecordFieldCount; starts &= starts - 1) {
-            const std::size_t start = word * 64 + static_cast<std::size_t>(std::countr_zero(starts));
+        for (; begins != 0; begins &= begins - 1) {
+            const std::size_t start = word * 64 + static_cast<std::size_t>(std::countr_zero(begins));
+            if (field == kRecordFieldCount) {
+                extra = start;
+                break;
+            }
+            starts[field] = start;
             double& value = values[field++];
             if (start + kQuickItemReach <= size && ReadPlainItem(text + start, value)) continue;
             // Near the line's end, or anything but a plain number.
@@ -94,6 +107,7 @@ bool ReadPlainLine(std::string_view line, double (&values)[kRecordFieldCount]) {
             if (next == nullptr || (next != text + size && !IsSpace(*next))) return false;
         }
     }
+    fields = field;
     for (; field < kRecordFieldCount; ++field) values[field] = 0;
     return true;
 }
@@ -102,28 +116,40 @@ bool ReadPlainLine(std::string_view line, double (&values)[kRecordFieldCount]) {
 // Reads up to sixteen numbers from the line's start. A field that reads no
 // number is 0 and leaves the cursor where it was, so the first character
 // that cannot begin a number ends the line.
-template <bool kWithDiagnostics>
-ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics) {
-    double values[kRecordFieldCount] = {};
+void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCount], RecordDiagnostics* diagnostics) {
     const char* cursor = line.data();
     const char* const end = line.data() + line.size();
     std::size_t read = 0;
-#if defined(__SSE2__)
-    if constexpr (!kWithDiagnostics && digits::kWordAtATime) {
-        if (ReadPlainLine(line, values)) read = kRecordFieldCount;
-    }
-#endif
     for (; read < kRecordFieldCount; ++read) {
         const char* next = ReadDecimal(cursor, end, values[read]);
         if (next == nullptr) break;
-        if constexpr (kWithDiagnostics) {
+        if (diagnostics) {
             const char* start = cursor;
             while (IsSpace(*start)) ++start;
             diagnostics->fieldStart[read] = static_cast<std::size_t>(start - line.data());
         }
         cursor = next;
     }
+    for (std::size_t i = read; i < kRecordFieldCount; ++i) values[i] = 0;
+    if (!diagnostics) return;
+    RecordDiagnostics& d = *diagnostics;
+    for (std::size_t i = read; i < kRecordFieldCount; ++i) d.fieldStart[i] = kNone;
+    d.fieldsRead = read;
+    const char* rest = cursor;
+    while (rest != end && IsSpace(*rest)) ++rest;
+    if (rest != end) {
+        const auto offset = static_cast<std::size_t>(rest - line.data());
+        double ignored = 0;
+        if (read < kRecordFieldCount) {
+            d.stopOffset = offset;
+            d.stopCharacter = *rest;
+        } else if (ReadDecimal(rest, end, ignored) != nullptr) {
+            d.extraNumberOffset = offset;
+        }
+    }
+}
 
+ReinforcementRecord RecordOf(const double (&values)[kRecordFieldCount]) {
     ReinforcementRecord record;
     record.lineCode = values[0];
     record.unitKey = values[1];
@@ -134,39 +160,70 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics)
     record.digitB = values[6];
     std::memcpy(record.scaled.data(), values + 7, sizeof(double) * 8);
     record.whole3 = values[15];
+    return record;
+}
 
-    if constexpr (kWithDiagnostics) {
-        RecordDiagnostics& d = *diagnostics;
-        for (std::size_t i = read; i < kRecordFieldCount; ++i) {
-            d.fieldStart[i] = std::string_view::npos;
-        }
-        d.fieldsRead = read;
-        d.stopOffset = std::string_view::npos;
-        d.extraNumberOffset = std::string_view::npos;
-        const char* rest = cursor;
-        while (rest != end && IsSpace(*rest)) ++rest;
-        if (rest != end) {
-            const auto offset = static_cast<std::size_t>(rest - line.data());
-            double ignored = 0;
-            if (read < kRecordFieldCount) {
-                d.stopOffset = offset;
-            } else if (ReadDecimal(rest, end, ignored) != nullptr) {
-                d.extraNumberOffset = offset;
+ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics) {
+    double values[kRecordFieldCount];
+    if (diagnostics) {
+        diagnostics->stopOffset = kNone;
+        diagnostics->stopCharacter = 0;
+        diagnostics->extraNumberOffset = kNone;
+    }
+    // Mathcad's own layout first, then numbers between blanks, then anything.
+    std::string_view text = line;
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    if (text.size() == fixed::kLineLength) {
+        std::uint8_t starts[fixed::kColumns];
+        if (fixed::ReadFixedColumns(text.data(), values, starts)) {
+            if (diagnostics) {
+                for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics->fieldStart[i] = starts[i];
+                diagnostics->fieldsRead = kRecordFieldCount;
             }
+            return RecordOf(values);
         }
     }
-    return record;
+#if defined(__SSE2__)
+    if constexpr (digits::kWordAtATime) {
+        std::size_t starts[kRecordFieldCount];
+        std::size_t fields = 0;
+        std::size_t extra = kNone;
+        if (ReadPlainLine(text, values, starts, fields, extra)) {
+            if (diagnostics) {
+                for (std::size_t i = 0; i < kRecordFieldCount; ++i) {
+                    diagnostics->fieldStart[i] = i < fields ? starts[i] : kNone;
+                }
+                diagnostics->fieldsRead = fields;
+                double ignored = 0;
+                if (extra != kNone && ReadDecimal(text.data() + extra, text.data() + text.size(), ignored)) {
+                    diagnostics->extraNumberOffset = extra;
+                }
+            }
+            return RecordOf(values);
+        }
+    }
+#endif
+    ReadNumberByNumber(text, values, diagnostics);
+    return RecordOf(values);
 }
 
 }  // namespace
 
-ReinforcementRecord ParseReinforcementRecord(std::string_view line) {
-    return Parse<false>(line, nullptr);
-}
+ReinforcementRecord ParseReinforcementRecord(std::string_view line) { return Parse(line, nullptr); }
 
-ReinforcementRecord ParseReinforcementRecord(std::string_view line,
-                                             RecordDiagnostics& diagnostics) {
-    return Parse<true>(line, &diagnostics);
+namespace testing {
+ReinforcementRecord ParseNumberByNumber(std::string_view line, RecordDiagnostics& diagnostics) {
+    double values[kRecordFieldCount];
+    diagnostics.stopOffset = kNone;
+    diagnostics.stopCharacter = 0;
+    diagnostics.extraNumberOffset = kNone;
+    ReadNumberByNumber(line, values, &diagnostics);
+    return RecordOf(values);
+}
+}  // namespace testing
+
+ReinforcementRecord ParseReinforcementRecord(std::string_view line, RecordDiagnostics& diagnostics) {
+    return Parse(line, &diagnostics);
 }
 
 }  // namespace quildor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "file_layer.h"
 #include "quildor/rebar_format.h"
 
 namespace quildor {
@@ -39,9 +40,8 @@ std::string FormatTableWarning(const std::string& tableName, const TableWarning&
            ": " + warning.message;
 }
 
-std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, std::string_view line,
-                                         const ReinforcementRecord& printed, bool continuation,
-                                         const RecordDiagnostics& diagnostics) {
+std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, const ReinforcementRecord& printed,
+                                         bool continuation, const RecordDiagnostics& diagnostics) {
     std::vector<TableWarning> warnings;
 
     if (diagnostics.stopOffset != std::string_view::npos) {
@@ -50,7 +50,7 @@ std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, std::string_vie
                                        ? "field 16 reads"
                                        : "fields " + std::to_string(first) + " to 16 read";
         warnings.push_back({lineNumber, diagnostics.stopOffset + 1,
-                            "reading stopped at " + ShowCharacter(line[diagnostics.stopOffset]) +
+                            "reading stopped at " + ShowCharacter(diagnostics.stopCharacter) +
                                 ": no number starts there; " + fields + " as 0"});
     }
 
@@ -77,13 +77,48 @@ std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, std::string_vie
     return warnings;
 }
 
-void TableWarningCollector::OnTableLine(std::size_t lineNumber, std::string_view line,
-                                        const ReinforcementRecord& printed, bool continuation,
-                                        const RecordDiagnostics& diagnostics) {
-    for (TableWarning& warning :
-         CheckTableLine(lineNumber, line, printed, continuation, diagnostics)) {
-        m_warnings.push_back(std::move(warning));
+// Formatted warnings beyond what memory should hold wait in a scratch file.
+struct TableWarningCollector::Spill {
+    files::ScratchFile file;
+};
+
+namespace {
+constexpr std::size_t kSpillAt = 1 << 20;
+}  // namespace
+
+TableWarningCollector::TableWarningCollector(bool strict) : m_strict(strict) {}
+TableWarningCollector::~TableWarningCollector() = default;
+
+void TableWarningCollector::OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed,
+                                          bool continuation, const RecordDiagnostics& diagnostics) {
+    for (TableWarning& warning : CheckTableLine(lineNumber, printed, continuation, diagnostics)) {
+        ++m_count;
+        m_formatted += FormatTableWarning(m_tableName, warning);
+        m_formatted += '\n';
+        if (m_first.size() < kKept) m_first.push_back(std::move(warning));
     }
+    if (m_formatted.size() < kSpillAt) return;
+    files::SystemError error;
+    if (!m_spill) {
+        std::optional<files::ScratchFile> file = files::ScratchFile::Create(error);
+        if (!file) return;  // no room for it there: memory it is
+        m_spill = std::make_unique<Spill>(Spill{std::move(*file)});
+    }
+    if (m_spill->file.Write(m_formatted.data(), m_formatted.size(), error)) m_formatted.clear();
+}
+
+void TableWarningCollector::ForEachFormatted(const std::function<void(std::string_view)>& out) {
+    if (m_spill) {
+        files::SystemError error;
+        if (m_spill->file.Rewind(error)) {
+            std::vector<char> block(1 << 16);
+            while (const std::optional<std::size_t> got = m_spill->file.Read(block.data(), block.size(), error)) {
+                if (*got == 0) break;
+                out(std::string_view(block.data(), *got));
+            }
+        }
+    }
+    if (!m_formatted.empty()) out(m_formatted);
 }
 
 }  // namespace quildor

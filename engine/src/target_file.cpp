@@ -1,17 +1,11 @@
 #include "target_file.h"
 
-#include <cstring>
 #include <vector>
 
 #include "mathcad_table_impl.h"
 #include "quildor/file_failure.h"
 
 namespace quildor {
-namespace {
-
-constexpr std::size_t kWriteChunk = 1 << 20;
-
-}  // namespace
 
 TargetFile::TargetFile(files::NewFile file, std::string fullPath)
     : m_file(std::move(file)), m_fullPath(std::move(fullPath)) {}
@@ -23,49 +17,47 @@ std::optional<TargetFile> TargetFile::Open(const std::string& name, const Mathca
     return TargetFile(std::move(*file), files::AbsolutePath(name));
 }
 
-TargetFile TargetFile::OpenStandardOutput() {
-    return TargetFile(files::NewFile::StandardOutput(), "standard output");
+TargetFile TargetFile::OpenStandardOutput(bool holdUntilCommit) {
+    TargetFile target(files::NewFile::StandardOutput(), "standard output");
+    if (holdUntilCommit) {
+        files::SystemError error;
+        target.m_held = files::ScratchFile::Create(error);
+        if (!target.m_held) target.Fail(error);
+    }
+    return target;
 }
 
 void TargetFile::Fail(const files::SystemError& error) {
-    m_file.Discard();
+    Discard();
     throw FileFailure(FileFailure::Cause::DiskFull, m_fullPath, error.code, error.reason);
 }
 
-void TargetFile::Write(const OutputLineList& lines) {
-    std::vector<char> staging(kWriteChunk + 2);
-    std::size_t used = 0;
+void TargetFile::Write(const char* data, std::size_t size) {
     files::SystemError error;
-    const auto flush = [&] {
-        if (!m_file.Write(staging.data(), used, error)) Fail(error);
-        used = 0;
-    };
-    for (const std::string& block : lines.blocks()) {
-        const char* p = block.data();
-        const char* const end = p + block.size();
-        while (p != end) {
-            const std::size_t room = kWriteChunk - used;
-            const std::size_t span = std::min<std::size_t>(room, static_cast<std::size_t>(end - p));
-            const void* newline = std::memchr(p, '\n', span);
-            const std::size_t plain =
-                newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) : span;
-            std::memcpy(staging.data() + used, p, plain);
-            used += plain;
-            p += plain;
-            if (newline) {
-                staging[used++] = '\r';
-                staging[used++] = '\n';
-                ++p;
-            }
-            if (used >= kWriteChunk) flush();
-        }
-    }
-    flush();
+    const bool written = m_held ? m_held->Write(data, size, error) : m_file.Write(data, size, error);
+    if (!written) Fail(error);
 }
 
 void TargetFile::Commit() {
     files::SystemError error;
+    if (m_held) {
+        // The run will write after all: the kept bytes go out now.
+        if (!m_held->Rewind(error)) Fail(error);
+        std::vector<char> block(1 << 20);
+        for (;;) {
+            const std::optional<std::size_t> got = m_held->Read(block.data(), block.size(), error);
+            if (!got) Fail(error);
+            if (*got == 0) break;
+            if (!m_file.Write(block.data(), *got, error)) Fail(error);
+        }
+        m_held.reset();
+    }
     if (!m_file.Commit(error)) Fail(error);
+}
+
+void TargetFile::Discard() {
+    m_held.reset();
+    m_file.Discard();
 }
 
 }  // namespace quildor

@@ -1,40 +1,45 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "file_layer.h"
-#include "quildor/output_line_list.h"
 
 namespace quildor {
 
 class MathcadTable;
 
-// The rebar input file being written. The user's file keeps what it held
-// until the whole output stands complete on disk in a new file, which then
-// takes its place in one step; a run that fails or is killed on the way
-// leaves the target as it was and no other file behind.
+// The rebar input file being written, byte for byte as the file holds it.
+// The user's file keeps what it held until the whole output stands complete
+// on disk in a new file, which then takes its place in one step; a run that
+// fails or is killed on the way leaves the target as it was and no other
+// file behind.
 class TargetFile {
 public:
     // Prepares to replace the file named `name` (relative to the current
     // directory). Nothing when it cannot be written: a folder, a read-only
     // file, a missing folder, the open table under any of its names.
     static std::optional<TargetFile> Open(const std::string& name, const MathcadTable& table);
-    // Writes straight to standard output instead.
-    static TargetFile OpenStandardOutput();
+    // Writes to standard output instead: as the bytes come, or, when the run
+    // may yet decide to write nothing, kept in a scratch file until Commit.
+    static TargetFile OpenStandardOutput(bool holdUntilCommit);
 
-    // Writes every line in text mode, each newline stored as CR LF. A failure
-    // raises FileFailure with the disk-full cause and the target's full path.
-    void Write(const OutputLineList& lines);
+    // A failure raises FileFailure with the disk-full cause and the target's
+    // full path; the target is then as it was.
+    void Write(const char* data, std::size_t size);
     // Puts the new file in the target's place; failures as Write.
     void Commit();
+    // Drops what was written; the target stays as it was.
+    void Discard();
 
 private:
     TargetFile(files::NewFile file, std::string fullPath);
     [[noreturn]] void Fail(const files::SystemError& error);
 
     files::NewFile m_file;
-    std::string m_fullPath;  // for messages: the name as given, made absolute
+    std::optional<files::ScratchFile> m_held;  // standard output's bytes, until Commit
+    std::string m_fullPath;                    // for messages: the name as given, made absolute
 };
 
 }  // namespace quildor

@@ -208,24 +208,26 @@ TEST(Converter, AnyNameTheFileSystemTakesIsATarget) {
     EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 }
 
-#if !defined(QUILDOR_SANITIZED) && !defined(_WIN32)
-// Exhausted memory ends the run like a file failure. (The sanitizers reserve
-// more address space than any such limit allows.)
+#if defined(QUILDOR_REFUSE_ALLOCATIONS)
+// Exhausted memory ends the run like a file failure.
 TEST(Converter, OutOfMemoryIsSaidAndLeavesTheTargetAsItWas) {
-    TempDir dir;
-    // Every line warns, and the warnings are kept until the end.
-    std::string table;
-    for (int i = 0; i < 2'000'000; ++i) table += "x\n";
-    WriteFile(dir / "reinf.prn", table);
-    WriteFile(dir / "reinf.inp", "earlier output");
-    ProcessOptions options;
-    options.memoryLimit = 96ll << 20;
-    const ProcessResult r = Convert(dir.path(), {}, options);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Out of memory.\n");
-    EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
-    EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
+    for (const char* earlier : {"earlier output", ""}) {
+        TempDir dir;
+        WriteFile(dir / "reinf.prn", kTable);
+        if (*earlier) WriteFile(dir / "reinf.inp", earlier);
+        ProcessOptions options;
+        options.environment = {std::string("LD_PRELOAD=") + QUILDOR_REFUSE_ALLOCATIONS};
+        const ProcessResult r = Convert(dir.path(), {}, options);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "Out of memory.\n");
+        if (*earlier) {
+            EXPECT_EQ(ReadFile(dir / "reinf.inp"), earlier);
+            EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
+        } else {
+            EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
+        }
+    }
 }
 #endif
 

@@ -1,6 +1,6 @@
 // Runs one conversion in the current folder as the command line does, with
-// the means to hold it at a table line while a test looks at the folder or
-// ends the process.
+// the means to hold it at a table line that looks wrong (a stray letter,
+// say) while a test looks at the folder or ends the process.
 //   conversion_probe [--named] [--pause-at LINE] TARGET
 // --named: as on a file system that has no unnamed files.
 #include <chrono>
@@ -27,8 +27,8 @@ public:
 class PauseAt : public quildor::TableObserver {
 public:
     explicit PauseAt(std::size_t line) : m_line(line) {}
-    void OnTableLine(std::size_t lineNumber, std::string_view, const quildor::ReinforcementRecord&, bool,
-                     const quildor::RecordDiagnostics&) override {
+    void OnSuspectLine(std::size_t lineNumber, const quildor::ReinforcementRecord&, bool,
+                       const quildor::RecordDiagnostics&) override {
         if (lineNumber != m_line) return;
         std::fputs("paused\n", stdout);
         std::fflush(stdout);

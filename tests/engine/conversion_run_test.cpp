@@ -343,15 +343,14 @@ TEST(ConversionFailures, AReadFailureLeavesTheTargetAsItWas) {
 // the same way: the target as it was, nothing left behind.
 class ThrowsAtLine : public TableObserver {
 public:
-    void OnTableLine(std::size_t lineNumber, std::string_view, const ReinforcementRecord&, bool,
-                     const RecordDiagnostics&) override {
+    void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord&, bool, const RecordDiagnostics&) override {
         if (lineNumber == 2) throw std::bad_alloc();
     }
 };
 
 TEST(ConversionFailures, OutOfMemoryLeavesTheTargetAsItWas) {
     for (bool existing : {true, false}) {
-        Fixture f(kMainBoxLine + kMainBoxLine + kMainBoxLine);
+        Fixture f(kMainBoxLine + "1 x\n" + kMainBoxLine);
         if (existing) WriteFile(f.work / "reinf.inp", "earlier output");
         const std::string before = ListFolder(f.work.path());
         TempDir other;
@@ -427,22 +426,21 @@ TEST(ConversionFailures, AWriteFailureOfANewTargetLeavesNoFile) {
 
 class Refusing : public TableObserver {
 public:
-    std::size_t lines = 0;
-    void OnTableLine(std::size_t, std::string_view, const ReinforcementRecord&, bool,
-                     const RecordDiagnostics&) override {
-        ++lines;
+    std::vector<std::size_t> lines;
+    void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord&, bool, const RecordDiagnostics&) override {
+        lines.push_back(lineNumber);
     }
     bool ProceedToWrite() override { return false; }
 };
 
 TEST(ConversionRun, AnObserverThatRefusesLeavesTheTargetAsItWas) {
-    Fixture f(kMainBoxLine + kMainBoxLine);
+    Fixture f(kMainBoxLine + "1 102 x\n" + kMainBoxLine + "1 103 0 12345\n");
     WriteFile(f.work / "reinf.inp", "earlier output");
     Refusing observer;
     ConversionOptions options;
     options.observer = &observer;
     EXPECT_EQ(f.Run(options), ConversionOutcome::Withheld);
-    EXPECT_EQ(observer.lines, 2u);
+    EXPECT_EQ(observer.lines, (std::vector<std::size_t>{2, 4}));
     EXPECT_EQ(f.Output(), "earlier output");
     EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
     EXPECT_TRUE(f.shell.messages.empty());

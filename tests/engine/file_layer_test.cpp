@@ -33,9 +33,10 @@ using testing::WriteFile;
 
 const std::string kLine = "1 101 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9\n";
 
+// A table whose line 40 holds a stray letter, where the probe holds.
 std::string Table(int lines) {
     std::string table;
-    for (int i = 0; i < lines; ++i) table += kLine;
+    for (int i = 1; i <= lines; ++i) table += i == 40 ? "1 101 x\n" : kLine;
     return table;
 }
 

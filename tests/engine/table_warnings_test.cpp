@@ -17,7 +17,7 @@ std::vector<std::string> WarningsFor(const std::string& line, bool continuation 
         record.unitKey = carriedKey;
     }
     std::vector<std::string> texts;
-    for (const TableWarning& w : CheckTableLine(7, line, record, continuation, diagnostics)) {
+    for (const TableWarning& w : CheckTableLine(7, record, continuation, diagnostics)) {
         texts.push_back(FormatTableWarning("REINF.PRN", w));
     }
     return texts;

@@ -24,7 +24,7 @@ struct ProcessOptions {
     std::filesystem::path workingDirectory;  // empty: the test's own
     std::string input;                       // standard input's bytes
     long long fileSizeLimit = 0;             // bytes a file may grow to; 0: no limit (POSIX)
-    long long memoryLimit = 0;               // address space in bytes; 0: no limit (POSIX)
+    std::vector<std::string> environment;    // NAME=VALUE set for it, beside the test's own
 };
 
 inline ProcessOptions InFolder(const std::filesystem::path& folder) {

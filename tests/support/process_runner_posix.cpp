@@ -55,10 +55,7 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
             const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (options.memoryLimit > 0) {
-            const rlimit limit{static_cast<rlim_t>(options.memoryLimit), static_cast<rlim_t>(options.memoryLimit)};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
+        for (const std::string& setting : options.environment) ::putenv(const_cast<char*>(setting.c_str()));
         ::execv(pointers[0], pointers.data());
         _exit(102);
     }

@@ -27,19 +27,25 @@ enum class ConversionOutcome {
     Completed,          // "Data Conversion for Vornik use complete"
 };
 
-// Watches a run's table lines; for tools that report on the table itself.
+// Watches a run's table for what most likely is a mistake in it; for tools
+// that report on the table itself.
 class TableObserver {
 public:
     virtual ~TableObserver() = default;
     // The table has been found under this name in the stored directory.
     virtual void OnTableOpened(const std::string& fileName) { (void)fileName; }
-    // Each table line as read (newline included, if any), numbered from 1,
-    // with its record as printed: a continuation already carries the line
-    // code and unit key of the record before it.
-    virtual void OnTableLine(std::size_t lineNumber, std::string_view line,
-                             const ReinforcementRecord& printed, bool continuation,
-                             const RecordDiagnostics& diagnostics) = 0;
-    // Asked once the table is read and closed, before anything is written.
+    // A table line, numbered from 1, in which a character stopped the
+    // reading before the sixteenth number, a seventeenth number stands, or a
+    // value is printed wider than its columns (other than the line code and
+    // unit key that a continuation carries). Only such lines come here, in
+    // table order. `printed` is the record as its data line shows it: a
+    // continuation already carries the code and key of the record before it.
+    virtual void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed, bool continuation,
+                               const RecordDiagnostics& diagnostics) = 0;
+    // Whether ProceedToWrite may yet say no. While it may, bytes for
+    // standard output wait in a scratch file, never in memory.
+    virtual bool MayDeclineToWrite() const { return true; }
+    // Asked once the table is read and closed, before the target changes.
     // False ends the run with Withheld: the target stays as it was.
     virtual bool ProceedToWrite() { return true; }
 };
@@ -52,8 +58,9 @@ struct ConversionOptions {
 };
 
 // One conversion run, as the form's Convert Data button does it: refresh,
-// check the target name, open the table and the target, build every line,
-// write, report, make the stored directory current again, close the window.
+// check the target name, open the table and the target, make every line and
+// write it into the new file as it stands, put the new file in the target's
+// place, report, make the stored directory current again, close the window.
 // A failure of the file layer while reading, writing or closing leaves it as
 // a FileFailure, exhausted memory as std::bad_alloc; whatever leaves it, the
 // target is then exactly as it was before the run, no other file is left

@@ -28,6 +28,7 @@ public:
 
     struct Impl;
     const Impl& impl() const noexcept { return *m_impl; }
+    Impl& impl() noexcept { return *m_impl; }
 
 private:
     friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir);
@@ -49,8 +50,9 @@ std::string MathcadTablePath(const std::string& workDir);
 std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir);
 
 // The next table line: one whole physical line, its newline included when it
-// has one. False at the end of the data. A read fault raises FileFailure with
-// the unknown-error cause and the table's full path.
+// has one, held whole (the conversion itself never holds a long line). False
+// at the end of the data. A read fault raises FileFailure with the
+// unknown-error cause and the table's full path.
 bool ReadTableLine(MathcadTable& table, std::string& line);
 
 // Where parsing a line stopped, for tools that tell the user about it.
@@ -61,8 +63,10 @@ struct RecordDiagnostics {
     // Fields read as numbers (0..16).
     std::size_t fieldsRead = 0;
     // Offset of a character that stopped the line before its sixteenth
-    // number (not white space, not the line's end), or npos.
+    // number (not white space, not the line's end), or npos; and that
+    // character.
     std::size_t stopOffset = std::string_view::npos;
+    char stopCharacter = 0;
     // Offset of a seventeenth number, or npos.
     std::size_t extraNumberOffset = std::string_view::npos;
 };

@@ -1,37 +1,49 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace quildor {
 
-// The lines of one run's output, in the order they were made. The current
-// position is always the line added last; the only change to a line already
-// added is the continuation mark on that line. Lines are kept packed in large
-// blocks, so a big table costs little more than its output's size.
+// The lines of one run's output, in the order they are made, each with its
+// line end. They go on to the file as soon as they stand, all but the line
+// at the current position: that is always the line added last, and the one
+// change to a line already added, the continuation mark, can still reach it.
 class OutputLineList {
 public:
-    // Adds a line (with its newline) after the current position.
+    // Where finished lines go, in large runs of whole lines.
+    using Sink = std::function<void(const char* data, std::size_t size)>;
+
+    explicit OutputLineList(Sink sink, std::size_t capacity = 1 << 20);
+
+    // Adds a line after the current position; it becomes the current one.
     void AddLine(std::string_view line);
-    // Replaces the first character of the line at the current position by "V".
-    // Does nothing while the list is empty.
+    // Room for a line of at most `size` bytes after the current position;
+    // Added(length) then makes the first `length` of them the current line.
+    char* Reserve(std::size_t size);
+    void Added(std::size_t length);
+    // Replaces the first character of the line at the current position by
+    // "V". Does nothing while the list is empty.
     void MarkCurrentLine();
+    // Hands every line, the current one too, to the sink.
+    void Finish();
 
     std::size_t size() const noexcept { return m_lineCount; }
     bool empty() const noexcept { return m_lineCount == 0; }
-    // Bytes held, all lines together.
+    // Bytes of all lines added.
     std::size_t byteCount() const noexcept { return m_byteCount; }
-    // The lines in order, as runs of whole lines back to back.
-    const std::vector<std::string>& blocks() const noexcept { return m_blocks; }
 
 private:
-    std::vector<std::string> m_blocks;
+    void Flush(std::size_t keepFrom);
+
+    Sink m_sink;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
+    std::size_t m_current = 0;  // where the current line begins in the buffer
     std::size_t m_lineCount = 0;
     std::size_t m_byteCount = 0;
-    std::size_t m_currentBlock = 0;
-    std::size_t m_currentOffset = 0;
 };
 
 }  // namespace quildor

@@ -26,6 +26,11 @@ inline constexpr std::size_t kMaxDataLineLength = 192;
 std::string FormatDataLine(const ReinforcementRecord& record);
 // The same into `out` (at least kMaxDataLineLength bytes); returns its length.
 std::size_t FormatDataLine(const ReinforcementRecord& record, char* out);
+// The line as the file holds it, ending in CR LF, into `out` (at least
+// kMaxDataLineLength + 1 bytes); returns its length. `overflowing` receives
+// the positions (bit n for position n) of the fields printed wider than
+// their columns, as OverflowingFields gives them.
+std::size_t FormatDataLineForFile(const ReinforcementRecord& record, char* out, std::uint32_t& overflowing);
 
 // Positions 0..15 of the fields whose printed value does not fit its columns,
 // as a bit set (bit n for position n). The discarded field never appears.

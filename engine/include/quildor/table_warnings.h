@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,29 +26,46 @@ std::string FormatTableWarning(const std::string& tableName, const TableWarning&
 // The warnings for one table line: reading stopped at a character that
 // cannot begin a number, more than sixteen numbers, values wider than their
 // columns. `printed` is the record as its data line shows it. In column order.
-std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, std::string_view line,
-                                         const ReinforcementRecord& printed, bool continuation,
-                                         const RecordDiagnostics& diagnostics);
+std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, const ReinforcementRecord& printed,
+                                         bool continuation, const RecordDiagnostics& diagnostics);
 
-// Collects the warnings of a run; with `strict`, a run with warnings writes nothing.
+// Collects the warnings of a run; with `strict`, a run with warnings writes
+// nothing. It holds the first few in memory and the rest, formatted, where
+// they cost no memory, so that a table of any size and any number of
+// mistakes can be reported in full.
 class TableWarningCollector : public TableObserver {
 public:
-    explicit TableWarningCollector(bool strict) : m_strict(strict) {}
+    // How many it keeps as they are, for a short list.
+    static constexpr std::size_t kKept = 10;
+
+    explicit TableWarningCollector(bool strict);
+    ~TableWarningCollector() override;
 
     void OnTableOpened(const std::string& fileName) override { m_tableName = fileName; }
-    void OnTableLine(std::size_t lineNumber, std::string_view line,
-                     const ReinforcementRecord& printed, bool continuation,
-                     const RecordDiagnostics& diagnostics) override;
-    bool ProceedToWrite() override { return !(m_strict && !m_warnings.empty()); }
+    void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed, bool continuation,
+                       const RecordDiagnostics& diagnostics) override;
+    bool MayDeclineToWrite() const override { return m_strict; }
+    bool ProceedToWrite() override { return !(m_strict && m_count > 0); }
 
-    const std::vector<TableWarning>& warnings() const noexcept { return m_warnings; }
+    // All the warnings found.
+    std::size_t count() const noexcept { return m_count; }
+    // The first kKept of them.
+    const std::vector<TableWarning>& first() const noexcept { return m_first; }
+    // Every warning in table order as FormatTableWarning gives it, each with
+    // its line end, handed on in runs of lines.
+    void ForEachFormatted(const std::function<void(std::string_view)>& out);
     // The table's name as found, for the warnings' texts.
     const std::string& tableName() const noexcept { return m_tableName; }
 
 private:
+    struct Spill;
+
     bool m_strict;
     std::string m_tableName = "REINF.PRN";
-    std::vector<TableWarning> m_warnings;
+    std::size_t m_count = 0;
+    std::vector<TableWarning> m_first;
+    std::string m_formatted;        // the latest, formatted
+    std::unique_ptr<Spill> m_spill;  // the earlier ones, when there are many
 };
 
 }  // namespace quildor

@@ -1,0 +1,116 @@
+#include "table_line_reader.h"
+
+#include <cstring>
+
+#include "quildor/file_failure.h"
+
+namespace quildor {
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+}  // namespace
+
+TableLineReader::TableLineReader(MathcadTable::Impl& table, std::size_t bufferSize)
+    : m_table(table), m_buffer(bufferSize < 2 ? 2 : bufferSize) {}
+
+bool TableLineReader::Fill() {
+    if (m_dataEnded) return false;
+    if (m_begin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    if (m_end == m_buffer.size()) return true;  // full: the caller takes a piece first
+    files::SystemError error;
+    const std::optional<std::size_t> got =
+        m_table.file.Read(m_buffer.data() + m_end, m_buffer.size() - m_end, error);
+    if (!got) throw FileFailure(FileFailure::Cause::Unknown, m_table.fullPath, error.code, error.reason);
+    if (*got == 0) {
+        m_dataEnded = true;
+        return false;
+    }
+    // A Ctrl-Z ends the data: nothing after it is read.
+    if (const void* z = std::memchr(m_buffer.data() + m_end, kCtrlZ, *got)) {
+        m_end = static_cast<std::size_t>(static_cast<const char*>(z) - m_buffer.data());
+        m_dataEnded = true;
+        return true;
+    }
+    m_end += *got;
+    return true;
+}
+
+bool TableLineReader::Next(Line& line) {
+    for (;;) {
+        const char* const base = m_buffer.data();
+        if (m_begin < m_end) {
+            if (const void* found = std::memchr(base + m_begin, '\n', m_end - m_begin)) {
+                const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+                std::size_t length = newline - m_begin;
+                if (length > 0 && base[newline - 1] == '\r') --length;  // CR LF is one line end
+                line = {std::string_view(base + m_begin, length), true, true};
+                m_begin = newline + 1;
+                return true;
+            }
+            if (m_dataEnded) {
+                // A last line without a line end.
+                line = {std::string_view(base + m_begin, m_end - m_begin), true, false};
+                m_begin = m_end;
+                return true;
+            }
+            if (m_begin == 0 && m_end == m_buffer.size()) {
+                // Longer than the buffer: its beginning now, the rest in pieces.
+                // A CR at the very end may be half of a line end: it waits.
+                std::size_t length = m_end;
+                if (base[length - 1] == '\r') --length;
+                line = {std::string_view(base, length), false, false};
+                m_begin = length;
+                m_inLongLine = true;
+                return true;
+            }
+        }
+        if (!Fill() && m_begin == m_end) return false;
+    }
+}
+
+bool TableLineReader::NextPiece(std::string_view& piece) {
+    if (!m_inLongLine) return false;
+    for (;;) {
+        const char* const base = m_buffer.data();
+        if (m_begin < m_end) {
+            if (const void* found = std::memchr(base + m_begin, '\n', m_end - m_begin)) {
+                const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+                std::size_t length = newline - m_begin;
+                if (length > 0 && base[newline - 1] == '\r') --length;
+                piece = std::string_view(base + m_begin, length);
+                m_begin = newline + 1;
+                m_inLongLine = false;
+                m_lastEnded = true;
+                return true;
+            }
+            if (m_dataEnded) {
+                piece = std::string_view(base + m_begin, m_end - m_begin);
+                m_begin = m_end;
+                m_inLongLine = false;
+                m_lastEnded = false;
+                return true;
+            }
+            // All that is read, but a CR at the end: it may be half of a line end.
+            std::size_t length = m_end - m_begin;
+            if (base[m_end - 1] == '\r') --length;
+            if (length > 0) {
+                piece = std::string_view(base + m_begin, length);
+                m_begin += length;
+                return true;
+            }
+        }
+        if (!Fill() && m_begin == m_end) {
+            piece = {};
+            m_inLongLine = false;
+            m_lastEnded = false;
+            return true;
+        }
+    }
+}
+
+}  // namespace quildor

@@ -1,0 +1,227 @@
+// The run writes as it reads: lines of any length, a buffer of any size,
+// and the continuation mark that reaches back to the line before, with the
+// same file and the same warnings as a run that held everything.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixed_columns.h"
+#include "mathcad_table_impl.h"
+#include "quildor/conversion_run.h"
+#include "quildor/output_line_list.h"
+#include "quildor/rebar_format.h"
+#include "quildor/table_warnings.h"
+#include "quildor/unit_headers.h"
+#include "record_parser.h"
+#include "table_line_reader.h"
+#include "test_files.h"
+
+namespace quildor {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+class Quiet : public ConversionShell {
+public:
+    void RefreshFormValues() override {}
+    void ShowMessage(const std::string&, MessageIcon) override {}
+    void CloseMainWindow() override {}
+};
+
+// Tables of every kind of line, line end and mistake.
+std::string RandomTable(std::mt19937& random, int lines) {
+    static const std::string kLines[] = {
+        "       1     101   7.000   12.00   5.000   1.000       0   10.50   2.250   0.333 0.01250  -1.250   3.000"
+        "       0       0   14.90",
+        "      -1     101   7.000   12.00   5.000   1.000       0   10.50   2.250   0.333 0.01250  -1.250   3.000"
+        "       0       0   14.90",
+        "1 401 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9",
+        "-1 0 0 1 1 1 1 1 1 1 1 1 1 1 1 1",
+        "1,5 102",
+        "1 103 0 0 0 0 0 0 0 0 0 0 0 0 0 1000",
+        "1 104 0 12345 x",
+        "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18",
+        "",
+        "\t1\t805\r",
+        "3 1001 1e400 -1e400 1e-400 99999999999 0.0005 -0.0014",
+        "1.5e 2",
+        "2.5-3 4 1.25D2",
+    };
+    std::string table;
+    for (int i = 0; i < lines; ++i) {
+        table += kLines[random() % std::size(kLines)];
+        if (random() % 50 == 0) table += std::string(random() % 3000, ' ') + " 7 8 9";
+        table += random() % 2 ? "\r\n" : "\n";
+    }
+    return table;
+}
+
+// What the run writes, as a run that held every line would write it: each
+// line read whole, by the general reader, and the warnings found on every line.
+struct Reference {
+    std::string file;
+    std::string warnings;
+};
+
+Reference Expected(const std::string& workDir, const std::string& description) {
+    Reference reference;
+    std::optional<MathcadTable> table = OpenMathcadTable(workDir);
+    std::vector<std::string> lines = {FormatDescriptionLine(description)};
+    bool headerAdded[kUnitCount] = {};
+    double code = 0, key = 0;
+    std::string line;
+    for (std::size_t number = 1; ReadTableLine(*table, line); ++number) {
+        RecordDiagnostics diagnostics;
+        ReinforcementRecord record = testing::ParseNumberByNumber(line, diagnostics);
+        const bool continuation = record.lineCode == -1;
+        if (continuation) {
+            record.lineCode = code;
+            record.unitKey = key;
+            lines.back()[0] = 'V';
+        }
+        const std::size_t unit = FindUnitHeader(record.unitKey);
+        if (unit < kUnitCount && !headerAdded[unit]) {
+            std::string header(UnitHeaderTable[unit].text);
+            header += '\n';
+            lines.push_back(header);
+            headerAdded[unit] = true;
+        }
+        lines.push_back(FormatDataLine(record));
+        if (continuation) lines.back()[0] = 'V';
+        code = record.lineCode;
+        key = record.unitKey;
+        for (const TableWarning& warning : CheckTableLine(number, record, continuation, diagnostics)) {
+            reference.warnings += FormatTableWarning(table->fileName(), warning) + "\n";
+        }
+    }
+    for (const std::string& text : lines) {
+        reference.file.append(text, 0, text.size() - 1);
+        reference.file += "\r\n";
+    }
+    return reference;
+}
+
+TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
+    std::mt19937 random(1812);
+    for (int round = 0; round < 20; ++round) {
+        TempDir dir;
+        WriteFile(dir / "reinf.prn", RandomTable(random, 1 + static_cast<int>(random() % 3000)));
+        const std::string workDir = dir.str(), description = "Box 7";
+        const Reference expected = Expected(workDir, description);
+
+        for (fixed::Level level : {fixed::Level::None, fixed::Level::Sse2, fixed::Level::Avx2, fixed::Level::Avx512}) {
+            if (!fixed::LevelAvailable(level)) continue;
+            fixed::testing::UseLevel(level);
+            for (bool withWarnings : {false, true}) {
+                const std::string target = testing::Joined(workDir, "out.inp");
+                Quiet shell;
+                TableWarningCollector warnings(false);
+                ConversionOptions options;
+                if (withWarnings) options.observer = &warnings;
+                ASSERT_EQ(RunConversion({workDir, description, target}, shell, options), ConversionOutcome::Completed);
+                ASSERT_EQ(ReadFile(dir / "out.inp"), expected.file) << fixed::LevelName(level) << " round " << round;
+                if (withWarnings) {
+                    std::string found;
+                    warnings.ForEachFormatted([&](std::string_view text) { found += text; });
+                    ASSERT_EQ(found, expected.warnings) << fixed::LevelName(level);
+                }
+            }
+        }
+        fixed::testing::UseLevel(std::nullopt);
+    }
+}
+
+// A line far longer than the reader's buffer is read in pieces, never held.
+TEST(Streaming, ALineLongerThanTheBufferIsReadInPieces) {
+    TempDir dir;
+    const std::string longLine = "2 101 0 3 " + std::string(3 << 20, ' ') + "4 5 6 7 8 9 10 11 12 13 14 15 16 17";
+    WriteFile(dir / "reinf.prn", "1 101\r\n" + longLine + "\r\n-1 0 0 9\r\n" + std::string(5 << 20, '7'));
+    const std::string workDir = dir.str(), description = "";
+    const Reference expected = Expected(workDir, description);
+    TableWarningCollector warnings(false);
+    ConversionOptions options;
+    options.observer = &warnings;
+    Quiet shell;
+    const std::string target = testing::Joined(workDir, "out.inp");
+    ASSERT_EQ(RunConversion({workDir, description, target}, shell, options), ConversionOutcome::Completed);
+    EXPECT_EQ(ReadFile(dir / "out.inp"), expected.file);
+    std::string found;
+    warnings.ForEachFormatted([&](std::string_view text) { found += text; });
+    EXPECT_EQ(found, expected.warnings);
+    EXPECT_NE(found.find("reinf.prn:2:3145769: more than sixteen numbers"), std::string::npos) << found;
+}
+
+// The table reader with the smallest buffers gives the lines and line ends
+// that text mode gives: CR LF across every seam, Ctrl-Z, a last line alone.
+TEST(Streaming, TheTableReaderGivesTheSameLinesWithAnyBuffer) {
+    std::mt19937 random(7);
+    const char kBytes[] = {'1', ' ', '\r', '\n', '\r', '\n', 'x', '\n', ' ', '\r'};
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        for (int i = random() % 80; i > 0; --i) bytes += kBytes[random() % std::size(kBytes)];
+        if (round % 10 == 0) bytes += "\x1a" "1 2\n";
+        TempDir dir;
+        WriteFile(dir / "reinf.prn", bytes);
+        // What text mode reads, line by line.
+        std::vector<std::string> expected;
+        {
+            std::string data = bytes.substr(0, bytes.find('\x1a'));
+            std::string text;
+            for (std::size_t i = 0; i < data.size(); ++i) {
+                if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') continue;
+                text += data[i];
+            }
+            std::size_t start = 0;
+            while (start < text.size()) {
+                const std::size_t end = text.find('\n', start);
+                expected.push_back(end == std::string::npos ? text.substr(start) : text.substr(start, end - start + 1));
+                start = end == std::string::npos ? text.size() : end + 1;
+            }
+        }
+        for (std::size_t size : {2u, 3u, 5u, 16u, 4096u}) {
+            std::optional<MathcadTable> table = OpenMathcadTable(dir.str());
+            ASSERT_TRUE(table);
+            TableLineReader reader(table->impl(), size);
+            std::vector<std::string> got;
+            TableLineReader::Line line;
+            while (reader.Next(line)) {
+                std::string text(line.text);
+                bool ended = line.ended;
+                if (!line.whole) {
+                    std::string_view piece;
+                    while (reader.NextPiece(piece)) text += piece;
+                    ended = reader.lastEnded();
+                }
+                got.push_back(text + (ended ? "\n" : ""));
+            }
+            ASSERT_EQ(got, expected) << "buffer " << size << " round " << round;
+        }
+    }
+}
+
+// The line at the current position stays in reach of the continuation mark
+// whenever the lines before it go on to the file.
+TEST(Streaming, TheMarkReachesTheLineBeforeAcrossEveryFlush) {
+    std::string written;
+    OutputLineList lines([&](const char* data, std::size_t size) { written.append(data, size); }, 256);
+    std::string expected;
+    for (int i = 0; i < 500; ++i) {
+        std::string line = " line " + std::to_string(i) + std::string(i % 97, '-') + "\r\n";
+        lines.AddLine(line);
+        if (i % 3 == 2) {
+            lines.MarkCurrentLine();
+            line[0] = 'V';
+        }
+        expected += line;
+    }
+    lines.Finish();
+    EXPECT_EQ(written, expected);
+}
+
+}  // namespace
+}  // namespace quildor
