@@ -188,10 +188,20 @@ TEST(Converter, StrictWritesNothingAndLeavesNothingBehind) {
     EXPECT_EQ(ListFolder(dir.path()), "reinf.inp tables");
     EXPECT_EQ(ListFolder(dir / "tables"), "reinf.prn");
 
+    // Standard output gets nothing either: its bytes wait until the whole
+    // table is read.
+    r = Convert(dir.path(), {"-C", "tables", "--strict", "-"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+
     WriteFile(dir / "tables" / "reinf.prn", kTable);
     r = Convert(dir.path(), {"-C", "tables", "--strict", "-d", "Box 7"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), kOutput);
+    r = Convert(dir.path(), {"-C", "tables", "--strict", "-d", "Box 7", "-"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kOutput);
+    EXPECT_EQ(ListFolder(dir.path()), "reinf.inp tables");
 }
 
 TEST(Converter, AnyNameTheFileSystemTakesIsATarget) {
