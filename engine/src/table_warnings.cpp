@@ -91,7 +91,9 @@ TableWarningCollector::~TableWarningCollector() = default;
 
 void TableWarningCollector::OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed,
                                           bool continuation, const RecordDiagnostics& diagnostics) {
-    for (TableWarning& warning : CheckTableLine(lineNumber, printed, continuation, diagnostics)) {
+    std::vector<TableWarning> found = CheckTableLine(lineNumber, printed, continuation, diagnostics);
+    if (!found.empty()) ++m_lineCount;
+    for (TableWarning& warning : found) {
         ++m_count;
         m_formatted += FormatTableWarning(m_tableName, warning);
         m_formatted += '\n';

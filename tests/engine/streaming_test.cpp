@@ -66,6 +66,7 @@ std::string RandomTable(std::mt19937& random, int lines) {
 struct Reference {
     std::string file;
     std::string warnings;
+    std::size_t warningLines = 0;
 };
 
 Reference Expected(const std::string& workDir, const std::string& description) {
@@ -95,7 +96,9 @@ Reference Expected(const std::string& workDir, const std::string& description) {
         if (continuation) lines.back()[0] = 'V';
         code = record.lineCode;
         key = record.unitKey;
-        for (const TableWarning& warning : CheckTableLine(number, record, continuation, diagnostics)) {
+        const std::vector<TableWarning> found = CheckTableLine(number, record, continuation, diagnostics);
+        reference.warningLines += !found.empty();
+        for (const TableWarning& warning : found) {
             reference.warnings += FormatTableWarning(table->fileName(), warning) + "\n";
         }
     }
@@ -129,6 +132,7 @@ TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
                     std::string found;
                     warnings.ForEachFormatted([&](std::string_view text) { found += text; });
                     ASSERT_EQ(found, expected.warnings) << fixed::LevelName(level);
+                    ASSERT_EQ(warnings.lineCount(), expected.warningLines);
                 }
             }
         }

@@ -47,8 +47,9 @@ public:
     bool MayDeclineToWrite() const override { return m_strict; }
     bool ProceedToWrite() override { return !(m_strict && m_count > 0); }
 
-    // All the warnings found.
+    // All the warnings found, and the lines they stand in.
     std::size_t count() const noexcept { return m_count; }
+    std::size_t lineCount() const noexcept { return m_lineCount; }
     // The first kKept of them.
     const std::vector<TableWarning>& first() const noexcept { return m_first; }
     // Every warning in table order as FormatTableWarning gives it, each with
@@ -63,6 +64,7 @@ private:
     bool m_strict;
     std::string m_tableName = "REINF.PRN";
     std::size_t m_count = 0;
+    std::size_t m_lineCount = 0;
     std::vector<TableWarning> m_first;
     std::string m_formatted;        // the latest, formatted
     std::unique_ptr<Spill> m_spill;  // the earlier ones, when there are many
