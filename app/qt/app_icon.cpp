@@ -10,7 +10,7 @@ namespace quildor::shell {
 QIcon AppIcon() {
     static const bool loaded = (InitShellResources(), true);
     (void)loaded;
-    return QIcon(QStringLiteral(":/quildor/quildor.png"));
+    return QIcon(QStringLiteral(":/quildor/quildor.ico"));
 }
 
 }  // namespace quildor::shell

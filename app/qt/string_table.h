@@ -1,29 +1,18 @@
 #pragma once
 
-#include "resource.h"
+#include "resource_tables.h"
 
-// The texts of the window's string table.
+// The texts of the window's string table as quildor.rc has them, and the
+// window's texts that stand in no resource.
 namespace quildor::res {
-
-struct StringEntry {
-    int id;
-    const char* text;
-};
 
 // Seven fields for the single-document template: window title, document name,
 // document type, filter name, filter extension, type id, type name.
-inline constexpr const char* kMainTemplateString =
-    "Quildor Windows Application\nQuildo\nQuildo Document\n\n\nQuildo.Document\nQuildo Document";
+inline constexpr const char* kMainTemplateString = String(IDR_MAIN);
 
 // The application's display name: the caption of every message box.
-inline constexpr const char* kAppTitle = "Quildor Windows Application";
-inline constexpr const char* kIdleMessage = "Ready";
-
-inline constexpr StringEntry kStringTable[] = {
-    {IDR_MAIN, kMainTemplateString},
-    {AFX_IDS_APP_TITLE, kAppTitle},
-    {AFX_IDS_IDLEMESSAGE, kIdleMessage},
-};
+inline constexpr const char* kAppTitle = String(AFX_IDS_APP_TITLE);
+inline constexpr const char* kIdleMessage = String(AFX_IDS_IDLEMESSAGE);
 
 // The main window's own title; it never shows the document's name.
 inline constexpr const char* kMainWindowTitle = "Mathcad to Rebar Format Conversion v2.2";
