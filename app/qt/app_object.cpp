@@ -13,6 +13,7 @@
 #include "message_service.h"
 #include "resource.h"
 #include "string_table.h"
+#include "window_rules.h"
 
 const char* SingleDocTemplate::StringField(int index, char* buffer, int size) {
     const char* text = quildor::res::kMainTemplateString;
@@ -147,7 +148,7 @@ void CQuildorApp::OnAppAbout() {
 void CQuildorApp::OnFileNew() {
     if (!m_document) {
         if (!CreateDocumentAndWindow())
-            quildor::shell::ShowMessage(QString::fromLatin1(quildor::res::kFailedToCreateEmptyDocument),
+            quildor::shell::ShowMessage(QString::fromLatin1(quildor::form::kFailedToCreateEmptyDocument),
                                         quildor::MessageIcon::Warning);
         return;
     }
@@ -156,11 +157,7 @@ void CQuildorApp::OnFileNew() {
 
 void CQuildorApp::OnFileOpen() {
     if (!m_frame) return;
-    quildor::shell::FileChooserSettings settings;
-    settings.title = QString::fromLatin1(quildor::res::kOpenTitle);
-    settings.filters = {{QString::fromLatin1(quildor::res::kAllFilesFilter), QStringLiteral("*.*")}};
-    settings.mustExist = true;
-    const std::optional<QString> chosen = quildor::shell::ChooseFile(m_frame, settings);
+    const std::optional<QString> chosen = quildor::shell::ChooseFile(m_frame, quildor::form::OpenDocumentChooser());
     if (!chosen || !m_document || !m_document->SaveModified()) return;
 
     if (!m_document->GetPathName().isEmpty() &&

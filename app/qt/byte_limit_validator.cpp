@@ -4,39 +4,23 @@
 #include <algorithm>
 
 namespace quildor::shell {
-namespace {
 
-qsizetype Utf8Size(QStringView text) { return text.toUtf8().size(); }
-
-// How many UTF-16 units at the start of `text` make whole characters that
-// together take at most `bytes` bytes; a surrogate pair is never split.
-qsizetype FittingLength(QStringView text, qsizetype bytes) {
-    qsizetype length = 0;
-    while (length < text.size()) {
-        const qsizetype units =
-            text[length].isHighSurrogate() && length + 1 < text.size() && text[length + 1].isLowSurrogate() ? 2 : 1;
-        const qsizetype size = Utf8Size(text.sliced(length, units));
-        if (size > bytes) break;
-        bytes -= size;
-        length += units;
-    }
-    return length;
-}
-
-}  // namespace
-
-ByteLimitValidator::ByteLimitValidator(int limit, QLineEdit* box)
-    : QValidator(box), m_limit(limit), m_box(box), m_before(box->text()) {
+ByteLimitValidator::ByteLimitValidator(form::Field field, std::size_t limit, QLineEdit* box)
+    : QValidator(box), m_field(field), m_limit(limit), m_box(box), m_before(box->text()) {
     connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { m_before = text; });
 }
 
+std::size_t ByteLimitValidator::Length(QStringView text) const {
+    return form::LimitLength(m_field, text.toUtf8().toStdString());
+}
+
 QValidator::State ByteLimitValidator::validate(QString& input, int& position) const {
-    const qsizetype bytes = Utf8Size(input);
-    if (bytes <= m_limit) return Acceptable;
+    const std::size_t length = Length(input);
+    if (length <= m_limit) return Acceptable;
     // Text set by the program leaves the box nothing to undo: it stands.
     if (!m_box->isUndoAvailable()) return Intermediate;
     // A text already past the limit may be shortened.
-    if (bytes <= Utf8Size(m_before)) return Intermediate;
+    if (length <= Length(m_before)) return Intermediate;
 
     // What the edit put in ends at the cursor; the text after the cursor is
     // the end of the text before the edit, and what stands before the
@@ -54,8 +38,10 @@ QValidator::State ByteLimitValidator::validate(QString& input, int& position) co
     // Of what was put in, the whole characters that fit stay. The box then
     // takes the shortened text as new, which ends its undo history.
     const QStringView inserted = text.sliced(head, position - head);
-    const qsizetype room = m_limit - Utf8Size(text.first(head)) - Utf8Size(text.last(tail));
-    const qsizetype kept = room > 0 ? FittingLength(inserted, room) : 0;
+    const std::size_t around = Length(text.first(head)) + Length(text.last(tail));
+    const std::size_t room = m_limit > around ? m_limit - around : 0;
+    const std::u16string_view insertedUnits(inserted.utf16(), std::size_t(inserted.size()));
+    const qsizetype kept = qsizetype(form::FittingLength(m_field, insertedUnits, room));
     if (kept == 0) return Invalid;
     QString fitted = text.first(head).toString();
     fitted += inserted.first(kept);
@@ -65,9 +51,9 @@ QValidator::State ByteLimitValidator::validate(QString& input, int& position) co
     return Acceptable;
 }
 
-void SetTypeInLimit(QLineEdit* box, int limit) {
+void SetTypeInLimit(QLineEdit* box, form::Field field, std::size_t limit) {
     const QValidator* old = box->validator();
-    box->setValidator(new ByteLimitValidator(limit, box));
+    box->setValidator(new ByteLimitValidator(field, limit, box));
     delete old;
 }
 

@@ -4,31 +4,23 @@
 #include <memory>
 #include <string>
 
+#include "conversion_form.h"
+
 class QLineEdit;
 
 namespace quildor::shell {
 class DialogControls;
-class DataExchange;
 }  // namespace quildor::shell
 
 // The conversion form IDD_CONVERT_FORM: the table's path, the target name
 // with Browse, the project description and Convert Data. It fills the main
 // window's client area and scrolls when that area is smaller than the form.
-class CQuildorView : public QScrollArea {
+// Its members and rules are those of every window's form.
+class CQuildorView : public QScrollArea, public quildor::form::ConversionForm {
     Q_OBJECT
 public:
     CQuildorView();
     ~CQuildorView() override;
-
-    // Shows the members again: at start-up and at every new or opened
-    // document.
-    virtual void OnInitialUpdate();
-    // One pass of the data exchange: members into boxes (false) or boxes
-    // into members with the length checks (true). False when a check failed.
-    bool UpdateData(bool saveAndValidate);
-
-    void OnBrowse();
-    void OnConvert();
 
     // The control with this id (IDC_...).
     QWidget* GetDlgItem(int id) const;
@@ -36,15 +28,11 @@ public:
     // The form itself, inside the scroll area.
     QWidget* Form() const { return m_form; }
 
-    // The stored working directory: the folder that holds the table.
-    std::string m_szWorkDir;
-    std::string m_strDescription;
-    std::string m_strTargetFile;
-    // The table's path as the source box shows it.
-    std::string m_strSourceFile;
-
 protected:
-    virtual void DoDataExchange(quildor::shell::DataExchange& exchange);
+    std::unique_ptr<quildor::form::DataExchange> MakeDataExchange(bool saveAndValidate) override;
+    std::optional<std::string> RunChooser(const quildor::form::ChooserSettings& settings) override;
+    void ShowMessage(const std::string& text, quildor::MessageIcon icon) override;
+    void CloseMainWindow() override;
 
 private:
     QWidget* m_form;

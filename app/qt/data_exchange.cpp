@@ -5,35 +5,36 @@
 
 #include "byte_limit_validator.h"
 #include "message_service.h"
-#include "quildor/messages.h"
 
 namespace quildor::shell {
 
 DataExchange::DataExchange(bool saveAndValidate, ControlLookup controls)
-    : m_saveAndValidate(saveAndValidate), m_controls(std::move(controls)) {}
+    : form::DataExchange(saveAndValidate), m_controls(std::move(controls)) {}
 
-void DataExchange::Text(int id, std::string& value) {
+std::string DataExchange::BoxText(int id) {
     auto* box = qobject_cast<QLineEdit*>(m_controls(id));
-    if (!box) return;
-    if (m_saveAndValidate)
-        value = box->text().toStdString();
-    else {
-        box->setText(QString::fromStdString(value));
-        // As an edit control shows new text: from its beginning.
-        box->setCursorPosition(0);
-    }
+    return box ? box->text().toStdString() : std::string();
 }
 
-void DataExchange::MaxChars(int id, const std::string& value, int limit) {
+void DataExchange::SetBoxText(int id, const std::string& utf8) {
     auto* box = qobject_cast<QLineEdit*>(m_controls(id));
     if (!box) return;
-    if (m_saveAndValidate && value.size() > static_cast<std::size_t>(limit)) {
-        ShowMessage(QString::fromLatin1(text::kTooManyCharacters).arg(limit), MessageIcon::Warning);
-        box->setFocus(Qt::OtherFocusReason);
-        box->selectAll();
-        throw Stopped{};
-    }
-    SetTypeInLimit(box, limit);
+    box->setText(QString::fromStdString(utf8));
+    // As an edit control shows new text: from its beginning.
+    box->setCursorPosition(0);
+}
+
+void DataExchange::SetTypeInLimit(int id, form::Field field, std::size_t limit) {
+    if (auto* box = qobject_cast<QLineEdit*>(m_controls(id))) shell::SetTypeInLimit(box, field, limit);
+}
+
+void DataExchange::ShowLimitMessage(const std::string& text) { ShowMessage(text, MessageIcon::Warning); }
+
+void DataExchange::FocusAndSelectAll(int id) {
+    auto* box = qobject_cast<QLineEdit*>(m_controls(id));
+    if (!box) return;
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
 }
 
 }  // namespace quildor::shell

@@ -3,30 +3,26 @@
 #include <functional>
 #include <string>
 
+#include "conversion_form.h"
+
 class QWidget;
 
 namespace quildor::shell {
 
-// One pass of a form's data exchange between its members and its boxes.
-class DataExchange {
+// One pass of the form's data exchange with the Qt form's line edits.
+class DataExchange : public form::DataExchange {
 public:
     using ControlLookup = std::function<QWidget*(int id)>;
     DataExchange(bool saveAndValidate, ControlLookup controls);
 
-    bool SaveAndValidate() const { return m_saveAndValidate; }
-
-    // Show: the box takes the text. Take: the member takes the box's whole
-    // text.
-    void Text(int id, std::string& value);
-    // Show: the box's type-in limit. Take: a member longer than `limit`
-    // bytes shows the limit message, selects the box's text and ends the pass.
-    void MaxChars(int id, const std::string& value, int limit);
-
-    // Thrown by a failed check to end the pass; UpdateData catches it.
-    struct Stopped {};
+protected:
+    std::string BoxText(int id) override;
+    void SetBoxText(int id, const std::string& utf8) override;
+    void SetTypeInLimit(int id, form::Field field, std::size_t limit) override;
+    void ShowLimitMessage(const std::string& text) override;
+    void FocusAndSelectAll(int id) override;
 
 private:
-    bool m_saveAndValidate;
     ControlLookup m_controls;
 };
 

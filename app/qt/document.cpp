@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "string_table.h"
+#include "window_rules.h"
 
 CQuildorDoc::CQuildorDoc() = default;
 CQuildorDoc::~CQuildorDoc() = default;
@@ -21,11 +21,12 @@ bool CQuildorDoc::OnOpenDocument(const QString& path, QString& error) {
     errno = 0;
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file) {
-        const char* text = quildor::res::kFailedToOpenDocument;
-        if (errno == ENOENT) text = quildor::res::kFileNotFound;
-        if (errno == EACCES || errno == EPERM) text = quildor::res::kFileAccessDenied;
-        error = QString::fromLatin1(text);
-        if (error.contains(QLatin1String("%1"))) error = error.arg(QDir::toNativeSeparators(path));
+        using quildor::form::OpenFailure;
+        const OpenFailure failure = errno == ENOENT                     ? OpenFailure::NotFound
+                                    : errno == EACCES || errno == EPERM ? OpenFailure::AccessDenied
+                                                                        : OpenFailure::Other;
+        error = QString::fromStdString(
+            quildor::form::OpenFailureText(failure, QDir::toNativeSeparators(path).toStdString()));
         return false;
     }
     std::fclose(file);

@@ -43,7 +43,7 @@ void PlaceOver(QDialog& dialog, const QWidget* owner) {
 }
 
 std::optional<QString> RunFileDialog(QWidget* owner, const FileChooserSettings& settings) {
-    QFileDialog dialog(owner, settings.title, QDir::currentPath());
+    QFileDialog dialog(owner, QString::fromStdString(settings.title), QDir::currentPath());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(settings.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -52,13 +52,14 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileChooserSettings& 
     // dot.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters;
-    for (const NameFilter& filter : settings.filters) {
-        const QString pattern = filter.pattern == QLatin1String("*.*") ? QStringLiteral("*") : filter.pattern;
-        filters << filter.label + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    for (const form::ChooserFilter& filter : settings.filters) {
+        const QString pattern =
+            filter.pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(filter.pattern);
+        filters << QString::fromStdString(filter.label) + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
     dialog.setNameFilters(filters);
-    if (!settings.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(settings.defaultSuffix);
-    if (!settings.initialName.isEmpty()) dialog.selectFile(settings.initialName);
+    if (!settings.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(settings.defaultExtension));
+    if (!settings.initialName.empty()) dialog.selectFile(QString::fromStdString(settings.initialName));
     PlaceOver(dialog, owner);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

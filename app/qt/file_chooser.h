@@ -7,25 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include "form_rules.h"
+
 class QWidget;
 
 namespace quildor::shell {
 
-// One entry of a chooser's file-type list: the name shown and the pattern
-// that it lists, "*.*" meaning every file.
-struct NameFilter {
-    QString label;
-    QString pattern;
-};
-
-// What the program asks of an open-file chooser.
-struct FileChooserSettings {
-    QString title;  // empty: the platform's title for an open chooser
-    std::vector<NameFilter> filters;
-    QString initialName;
-    QString defaultSuffix;
-    bool mustExist = false;
-};
+// What the program asks of an open-file chooser. Qt's chooser has no
+// read-only check box.
+using FileChooserSettings = form::ChooserSettings;
 
 // Runs a modal chooser owned by `owner`; the chosen file's absolute path,
 // or nothing on cancel, close or failure. Tests script the chooser here.

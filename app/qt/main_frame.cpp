@@ -12,12 +12,9 @@
 #include "command_guard.h"
 #include "menu_table.h"
 #include "shortcuts.h"
-#include "string_table.h"
+#include "window_rules.h"
 
 namespace {
-
-// Above this screen-font height the window takes its larger size.
-constexpr int kLargeFontThreshold = 17;
 
 CMainFrame::FontHeightSource& HeightSource() {
     static CMainFrame::FontHeightSource source;
@@ -42,13 +39,12 @@ CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::PreCreateWindow(CreateParams& params) {
-    const int height = ScreenFontHeight();
-    const bool large = height > kLargeFontThreshold;
-    params.cx = large ? 480 : 400;
-    params.cy = large ? 300 : 250;
-    params.x = 100;
-    params.y = 100;
-    params.title = QString::fromLatin1(quildor::res::kMainWindowTitle);
+    const quildor::form::WindowPlacement place = quildor::form::MainWindowPlacement(ScreenFontHeight());
+    params.x = place.x;
+    params.y = place.y;
+    params.cx = place.cx;
+    params.cy = place.cy;
+    params.title = QString::fromLatin1(quildor::form::kMainWindowTitle);
     // A fixed border with title bar, window menu and close button only: no
     // sizing, no minimise or maximise, and the document's name never shown.
     params.flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "string_table.h"
+#include "window_rules.h"
 
 namespace quildor::shell {
 namespace {
@@ -61,12 +62,12 @@ private:
     }
 };
 
-void ShowStandardBox(const MessageBoxRequest& request) {
-    CaptionedBox box(request.icon, request.caption, request.text, QMessageBox::Ok, request.owner);
+QMessageBox::StandardButton ShowStandardBox(const MessageBoxRequest& request) {
+    CaptionedBox box(request.icon, request.caption, request.text, request.buttons, request.owner);
     // File names are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 MessagePresenter& Presenter() {
@@ -92,14 +93,7 @@ void SetMessageOwner(QWidget* owner) { Owner() = owner; }
 QWidget* MessageOwner() { return Owner().data(); }
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::Stop:
-        return QMessageBox::Critical;
-    case MessageIcon::None:
-    case MessageIcon::Warning:
-        break;
-    }
-    return QMessageBox::Warning;
+    return form::IconShown(icon) == form::ShownIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning;
 }
 
 void ShowMessage(const QString& text, MessageIcon icon) {

@@ -17,11 +17,13 @@ struct MessageBoxRequest {
     QString caption;
     QString text;
     QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;  // the program asks for OK alone so far
 };
 
-// Puts a box on the screen and returns once it is closed. The standard one
-// is a modal QMessageBox with one OK button; tests put a recorder here.
-using MessagePresenter = std::function<void(const MessageBoxRequest&)>;
+// Puts a box on the screen and returns, once it is closed, the button that
+// closed it. The standard one is a modal QMessageBox; tests put a recorder
+// here.
+using MessagePresenter = std::function<QMessageBox::StandardButton(const MessageBoxRequest&)>;
 
 // Replaces the presenter; an empty one restores the standard box. Returns
 // the presenter that stood before.

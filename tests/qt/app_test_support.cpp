@@ -15,6 +15,7 @@ MessageRecorder::MessageRecorder() {
     m_previous = quildor::shell::SetMessagePresenter([this](const quildor::shell::MessageBoxRequest& request) {
         boxes.push_back(request);
         if (whileOpen) whileOpen(request);
+        return QMessageBox::Ok;
     });
 }
 
@@ -28,7 +29,7 @@ QStringList MessageRecorder::Texts() const {
 
 ChooserScript::ChooserScript() {
     m_previous = quildor::shell::SetFileChooserPresenter(
-        [this](QWidget* owner, const quildor::shell::FileChooserSettings& settings) -> std::optional<QString> {
+        [this](QWidget* owner, const quildor::form::ChooserSettings& settings) -> std::optional<QString> {
             asked.push_back(settings);
             owners.push_back(owner);
             directoriesWhileOpen << QDir::currentPath();

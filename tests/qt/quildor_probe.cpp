@@ -29,6 +29,7 @@ public:
         quildor::shell::SetMessagePresenter([](const quildor::shell::MessageBoxRequest& request) {
             std::printf("box: %s\n", request.text.toUtf8().constData());
             std::fflush(stdout);
+            return QMessageBox::Ok;
         });
         CQuildorApp::InitInstance();
         QTimer::singleShot(0, [this] { Act(); });

@@ -427,13 +427,14 @@ void ConversionFormTest::browseAccepted() {
     QCOMPARE(chooser.asked.size(), std::size_t(1));
     const quildor::shell::FileChooserSettings& asked = chooser.asked[0];
     QCOMPARE(asked.filters.size(), std::size_t(2));
-    QCOMPARE(asked.filters[0].label, QStringLiteral("Input Files (*.inp)"));
-    QCOMPARE(asked.filters[0].pattern, QStringLiteral("*.inp"));
-    QCOMPARE(asked.filters[1].label, QStringLiteral("All Files (*.*)"));
-    QCOMPARE(asked.initialName, QStringLiteral("*.inp"));
-    QCOMPARE(asked.defaultSuffix, QStringLiteral("inp"));
+    QCOMPARE(asked.filters[0].label, std::string("Input Files (*.inp)"));
+    QCOMPARE(asked.filters[0].pattern, std::string("*.inp"));
+    QCOMPARE(asked.filters[1].label, std::string("All Files (*.*)"));
+    QCOMPARE(asked.filters[1].pattern, std::string("*.*"));
+    QCOMPARE(asked.initialName, std::string("*.inp"));
+    QCOMPARE(asked.defaultExtension, std::string("inp"));
     QVERIFY(!asked.mustExist);
-    QVERIFY(asked.title.isEmpty());
+    QVERIFY(asked.title.empty());
     QCOMPARE(chooser.owners[0], static_cast<QWidget*>(app->MainWindow()));
 
     QCOMPARE(view->m_strTargetFile, std::string("bridge.inp"));

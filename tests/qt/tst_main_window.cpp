@@ -264,9 +264,9 @@ void MainWindowTest::openCancelledChangesNothing() {
     QTest::keyClick(description, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(chooser.asked.size(), std::size_t(1));
     const quildor::shell::FileChooserSettings& asked = chooser.asked[0];
-    QCOMPARE(asked.title, QStringLiteral("Open"));
+    QCOMPARE(asked.title, std::string("Open"));
     QCOMPARE(asked.filters.size(), std::size_t(1));
-    QCOMPARE(asked.filters[0].label, QStringLiteral("All Files (*.*)"));
+    QCOMPARE(asked.filters[0].label, std::string("All Files (*.*)"));
     QVERIFY(asked.mustExist);
     QCOMPARE(chooser.owners[0], static_cast<QWidget*>(app->MainWindow()));
     QCOMPARE(description->text(), QStringLiteral("still here"));
