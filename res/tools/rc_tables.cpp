@@ -241,17 +241,22 @@ struct Script {
     std::vector<StringEntry> strings;
 };
 
+// The system's window classes by their numbers in a template.
+constexpr std::uint32_t kButtonClass = 0x80;
+constexpr std::uint32_t kEditClass = 0x81;
+constexpr std::uint32_t kStaticClass = 0x82;
+
 // The control kinds the window knows, from the window class and the low
 // bits of the style that choose the kind within it.
-std::string KindOf(const std::string& windowClass, std::uint32_t style, int line) {
+std::string KindOf(std::uint32_t windowClass, std::uint32_t style, int line) {
     const std::uint32_t type = style & 0x1F;
-    if (windowClass == "Static" && type == 0x00) return "StaticText";   // SS_LEFT
-    if (windowClass == "Static" && type == 0x03) return "StaticIcon";   // SS_ICON
-    if (windowClass == "Edit" && (style & 0x3) == 0x0) return "EditBox";  // ES_LEFT
-    if (windowClass == "Button" && type == 0x00) return "PushButton";   // BS_PUSHBUTTON
-    if (windowClass == "Button" && type == 0x01) return "DefaultPushButton";  // BS_DEFPUSHBUTTON
-    throw ScriptError(line, "a control of class " + windowClass + " and style " + std::to_string(style) +
-                                " that the window does not know");
+    if (windowClass == kStaticClass && type == 0x00) return "StaticText";      // SS_LEFT
+    if (windowClass == kStaticClass && type == 0x03) return "StaticIcon";      // SS_ICON
+    if (windowClass == kEditClass && (style & 0x3) == 0x0) return "EditBox";   // ES_LEFT
+    if (windowClass == kButtonClass && type == 0x00) return "PushButton";      // BS_PUSHBUTTON
+    if (windowClass == kButtonClass && type == 0x01) return "DefaultPushButton";  // BS_DEFPUSHBUTTON
+    throw ScriptError(line, "a control of class " + std::to_string(windowClass) + " and style " +
+                                std::to_string(style) + " that the window does not know");
 }
 
 Dialog ParseDialog(Parser& p, const std::string& id) {
@@ -293,7 +298,7 @@ Dialog ParseDialog(Parser& p, const std::string& id) {
         p.Comma();
         control.id = p.Id();
         p.Comma();
-        const std::string windowClass = p.String();
+        const std::uint32_t windowClass = p.Number();
         p.Comma();
         control.style = p.Style();
         p.Comma();
