@@ -136,29 +136,35 @@ void CQuildorView::OnCommand(int id, int code) {
 void CQuildorView::UpdateScrollBars() {
     if (m_sizing || !m_hWnd) return;
     m_sizing = true;
-    // A scroll bar that comes or goes changes the room for the other one.
-    for (int pass = 0; pass < 3; ++pass) {
-        RECT before{};
-        ::GetClientRect(m_hWnd, &before);
-        const int room[2] = {before.right, before.bottom};
-        const int extent[2] = {m_extent.cx, m_extent.cy};
-        const int bars[2] = {SB_HORZ, SB_VERT};
-        for (int i = 0; i < 2; ++i) {
-            SCROLLINFO info{};
-            info.cbSize = sizeof info;
-            info.fMask = SIF_RANGE | SIF_PAGE;
-            info.nMin = 0;
-            info.nMax = extent[i] - 1;
-            info.nPage = static_cast<UINT>(std::max(room[i], 0));
-            ::SetScrollInfo(m_hWnd, bars[i], &info, TRUE);
-        }
-        RECT after{};
-        ::GetClientRect(m_hWnd, &after);
-        if (after.right == before.right && after.bottom == before.bottom) break;
+    // The room is the whole window's; a scroll bar that it needs takes some
+    // of it, and may make the other one needed too.
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    int width = window.right - window.left;
+    int height = window.bottom - window.top;
+    bool across = m_extent.cx > width;
+    bool down = m_extent.cy > height;
+    if (across) height -= ::GetSystemMetrics(SM_CYHSCROLL);
+    if (!down && m_extent.cy > height) down = true;
+    if (down) width -= ::GetSystemMetrics(SM_CXVSCROLL);
+    if (!across && m_extent.cx > width) {
+        across = true;
+        height -= ::GetSystemMetrics(SM_CYHSCROLL);
     }
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const POINT limit{std::max(0L, m_extent.cx - client.right), std::max(0L, m_extent.cy - client.bottom)};
+    const auto set = [&](int bar, bool needed, int room, LONG extent) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        info.nMin = 0;
+        info.nMax = extent - 1;
+        // A page as large as the form hides the bar.
+        info.nPage = static_cast<UINT>(needed ? std::max(room, 1) : extent);
+        ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
+    };
+    set(SB_HORZ, across, width, m_extent.cx);
+    set(SB_VERT, down, height, m_extent.cy);
+    const POINT limit{across ? std::max(0L, m_extent.cx - width) : 0L,
+                      down ? std::max(0L, m_extent.cy - height) : 0L};
     ScrollTo({std::min(m_scroll.x, limit.x), std::min(m_scroll.y, limit.y)});
     m_sizing = false;
 }
