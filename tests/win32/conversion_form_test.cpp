@@ -334,6 +334,50 @@ TEST_F(ConversionForm, BrowseCancelledChangesNothingButTheStoredDirectory) {
     EXPECT_EQ(view->m_strSourceFile, quildor::testing::Utf8(m_dir.path()) + "\\reinf.prn");
 }
 
+TEST_F(ConversionForm, BrowseRunsWindowsOwnChooserWithTheFormsSettings) {
+    const fs::path folderF = m_dir / "F";
+    fs::create_directory(folderF);
+    auto app = StartApp();
+    const HWND frame = app->MainWindow()->GetSafeHwnd();
+    std::vector<std::wstring> types;
+    const auto pick = [&](HWND chooser) {
+        EXPECT_EQ(Text(chooser), L"Open");
+        EXPECT_EQ(::GetWindow(chooser, GW_OWNER), frame);
+        EXPECT_FALSE(::IsWindowEnabled(frame));
+        const HWND name = ChooserControl(chooser, 0x47C, L"Edit");
+        ASSERT_TRUE(name);
+        EXPECT_EQ(Text(name), L"*.inp");
+        const HWND type = ChooserControl(chooser, 0x470, L"ComboBox");
+        ASSERT_TRUE(type);
+        EXPECT_EQ(Text(type), L"Input Files (*.inp)");
+        const LRESULT count = ::SendMessageW(type, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            wchar_t entry[64] = {};
+            ::SendMessageW(type, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+            types.push_back(entry);
+        }
+        const HWND readOnly = ChooserControl(chooser, 0x410, L"Button");
+        EXPECT_TRUE(readOnly && ::IsWindowVisible(readOnly));
+        // A name typed with a folder, and Open.
+        ::SetWindowTextW(name, L"F\\picked.inp");
+        ::PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+    };
+    const bool accepted = WhileModalOpen([&] { Click(*app, IDC_BROWSE); }, pick);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(types, (std::vector<std::wstring>{L"Input Files (*.inp)", L"All Files (*.*)"}));
+    EXPECT_EQ(Text(Control(*app, IDC_TARGET_FILE)), L"picked.inp");
+    EXPECT_EQ(fs::current_path(), folderF);
+    EXPECT_FALSE(fs::exists(folderF / "picked.inp"));
+
+    // Cancel changes nothing but the stored directory.
+    const bool cancelled = WhileModalOpen([&] { Click(*app, IDC_BROWSE); },
+                                          [&](HWND chooser) { ::PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(Text(Control(*app, IDC_TARGET_FILE)), L"picked.inp");
+    EXPECT_EQ(app->View()->m_szWorkDir, quildor::testing::Utf8(folderF));
+    EXPECT_TRUE(::IsWindowEnabled(frame));
+}
+
 TEST_F(ConversionForm, TheWholeRoadByKeysWritesTheFileReportsAndEnds) {
     WriteTable(m_dir.path(), {kSampleTableLine});
     WriteFile(m_dir / "reinf.inp", "an older file, replaced without a question\r\n");

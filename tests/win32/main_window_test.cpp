@@ -163,6 +163,33 @@ TEST_F(MainWindow, OpenAsksItsOwnChooserAndCancelChangesNothing) {
     EXPECT_EQ(app->Document()->GetTitle(), L"Quildo");
 }
 
+TEST_F(MainWindow, OpenRunsWindowsOwnChooserWithItsSettings) {
+    auto app = StartApp();
+    std::vector<std::wstring> types;
+    bool readOnlyShown = true;
+    const bool opened = WhileModalOpen([&] { PressKey(*app, 'O', kCtrl); },
+                                       [&](HWND chooser) {
+                                           EXPECT_EQ(Text(chooser), L"Open");
+                                           EXPECT_EQ(::GetWindow(chooser, GW_OWNER), Frame(*app));
+                                           const HWND type = ChooserControl(chooser, 0x470, L"ComboBox");
+                                           const LRESULT count = type ? ::SendMessageW(type, CB_GETCOUNT, 0, 0) : 0;
+                                           for (LRESULT i = 0; i < count; ++i) {
+                                               wchar_t entry[64] = {};
+                                               ::SendMessageW(type, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                                              reinterpret_cast<LPARAM>(entry));
+                                               types.push_back(entry);
+                                           }
+                                           const HWND readOnly = ChooserControl(chooser, 0x410, L"Button");
+                                           readOnlyShown = readOnly && ::IsWindowVisible(readOnly);
+                                           ::PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+                                       });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(types, std::vector<std::wstring>{L"All Files (*.*)"});
+    EXPECT_FALSE(readOnlyShown);
+    EXPECT_EQ(app->Document()->GetTitle(), L"Quildo");
+    EXPECT_TRUE(::IsWindowEnabled(Frame(*app)));
+}
+
 TEST_F(MainWindow, OpenOfAChosenFileRenewsTheFormWithoutTouchingTheFile) {
     quildor::testing::TempDir elsewhere;
     const fs::path path = elsewhere / "picked.dat";

@@ -242,6 +242,29 @@ bool WhileOpen(const wchar_t* windowClass, const std::function<void()>& open,
     return watch.seen;
 }
 
+// The child of the chooser with this id and window class: its controls by
+// the numbers that the Explorer-style chooser gives them (cmb13 the name,
+// cmb1 the file types, chx1 the read-only box).
+HWND ChooserControl(HWND chooser, int id, const wchar_t* windowClass) {
+    struct Search {
+        int id;
+        const wchar_t* windowClass;
+        HWND found = nullptr;
+    } search{id, windowClass};
+    ::EnumChildWindows(
+        chooser,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            wchar_t name[32] = {};
+            ::GetClassNameW(child, name, 32);
+            if (::GetDlgCtrlID(child) != search.id || _wcsicmp(name, search.windowClass) != 0) return TRUE;
+            search.found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 void WriteTable(const std::filesystem::path& folder, const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";

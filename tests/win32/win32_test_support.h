@@ -146,6 +146,11 @@ inline constexpr const wchar_t* kMenuClass = L"#32768";
 bool WhileOpen(const wchar_t* windowClass, const std::function<void()>& open,
                const std::function<void(HWND)>& inspect);
 
+// A control of Windows' own open chooser, by the number and window class
+// that the Explorer-style chooser gives it: cmb13 (0x47C) the name, cmb1
+// (0x470) the file types, chx1 (0x410) the read-only box.
+HWND ChooserControl(HWND chooser, int id, const wchar_t* windowClass);
+
 // The table line of the sample record and the data line it becomes.
 inline constexpr const char* kSampleTableLine = "1 101 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9";
 inline constexpr const char* kSampleDataLine =
