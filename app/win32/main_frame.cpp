@@ -93,7 +93,11 @@ bool CMainFrame::LoadFrame(const std::wstring& baseTitle) {
     create.y = CW_USEDEFAULT;
     create.cx = CW_USEDEFAULT;
     create.cy = CW_USEDEFAULT;
-    if (!PreCreateWindow(create)) return false;
+    if (!PreCreateWindow(create)) {
+        if (m_menu) ::DestroyMenu(m_menu);
+        m_menu = nullptr;
+        return false;
+    }
     const HWND window = ::CreateWindowExW(create.dwExStyle, create.lpszClass, create.lpszName, create.style,
                                           create.x, create.y, create.cx, create.cy, nullptr, create.hMenu,
                                           module, this);
