@@ -2,14 +2,12 @@
 
 #include <cstdio>
 
+#include "form_rules.h"
 #include "quildor/paths.h"
-#include "quildor/description_text.h"
 
 namespace {
 
-// The window's boxes hold no more than these, in bytes.
-constexpr std::size_t kDescriptionLimit = 78;
-constexpr std::size_t kTargetLimit = 255;
+using quildor::form::Field;
 
 CommandLine Fail(std::string message) {
     CommandLine line;
@@ -88,20 +86,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (line.description.find_first_of("\r\n") != std::string::npos) {
         return Fail("the description must be one line");
     }
-    // The limit counts the bytes the file will hold.
-    const quildor::DescriptionBytes description = quildor::EncodeDescription(line.description);
-    if (!description.unrepresentable.empty()) {
-        return Fail("the description holds \"" + description.unrepresentable + "\" (" +
-                    CodePoint(description.unrepresentable) +
+    // The window's limits. The description's counts the bytes the file will
+    // hold; the target name's counts bytes here on every system.
+    if (const auto unholdable = quildor::form::UnholdableCharacter(Field::Description, line.description)) {
+        return Fail("the description holds \"" + *unholdable + "\" (" + CodePoint(*unholdable) +
                     "), which the system's code page cannot hold");
     }
-    if (description.bytes.size() > kDescriptionLimit) {
-        return Fail("the description has " + std::to_string(description.bytes.size()) +
-                    " bytes; it may have at most 78");
+    if (const std::size_t bytes = quildor::form::LimitLength(Field::Description, line.description);
+        bytes > quildor::form::kDescriptionLimit) {
+        return Fail("the description has " + std::to_string(bytes) + " bytes; it may have at most " +
+                    std::to_string(quildor::form::kDescriptionLimit));
     }
-    if (line.target.size() > kTargetLimit) {
-        return Fail("the target name has " + std::to_string(line.target.size()) +
-                    " bytes; it may have at most 255");
+    if (line.target.size() > quildor::form::kTargetFileLimit) {
+        return Fail("the target name has " + std::to_string(line.target.size()) + " bytes; it may have at most " +
+                    std::to_string(quildor::form::kTargetFileLimit));
     }
     return line;
 }

@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails unless every program in PROGRAMS (a ;-list) imports only DLLs that
-# come with Windows itself.
+# come with Windows itself, and unless every one in GUI_PROGRAMS is a program
+# of the Windows GUI, which opens no console.
 set(windows_own
   advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
   shell32.dll user32.dll uxtheme.dll)
@@ -22,4 +23,11 @@ foreach(program IN LISTS PROGRAMS)
     endif()
     message(STATUS "${program}: ${dll}")
   endforeach()
+endforeach()
+foreach(program IN LISTS GUI_PROGRAMS)
+  execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed OR NOT dump MATCHES "Subsystem[ \t]+00000002")
+    message(FATAL_ERROR "${program} is no Windows GUI program")
+  endif()
+  message(STATUS "${program}: Windows GUI")
 endforeach()

@@ -18,6 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # No DLL beyond Windows' own: the C++ and GCC run-times and the thread
 # library go into each program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# A release build's programs carry no symbols: a few hundred kilobytes each.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 find_program(QUILDOR_WINE NAMES wine wine64)
 if(QUILDOR_WINE)

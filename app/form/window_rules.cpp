@@ -1,0 +1,42 @@
+#include "window_rules.h"
+
+#include <exception>
+
+#include "quildor/run_failure.h"
+
+namespace quildor::form {
+namespace {
+
+// Above this screen-font height the window takes its larger size.
+constexpr int kLargeFontThreshold = 17;
+
+}  // namespace
+
+WindowPlacement MainWindowPlacement(int screenFontHeight) {
+    const bool large = screenFontHeight > kLargeFontThreshold;
+    return {100, 100, large ? 480 : 400, large ? 300 : 250};
+}
+
+std::string OpenFailureText(OpenFailure failure, const std::string& path) {
+    std::string text = failure == OpenFailure::NotFound       ? "%1 was not found."
+                       : failure == OpenFailure::AccessDenied ? "Access to %1 was denied."
+                                                              : "Failed to open document.";
+    const std::size_t place = text.find("%1");
+    if (place != std::string::npos) text.replace(place, 2, path);
+    return text;
+}
+
+ShownIcon IconShown(MessageIcon icon) { return icon == MessageIcon::Stop ? ShownIcon::Stop : ShownIcon::Exclamation; }
+
+void RunCommand(const std::function<void()>& command, const std::function<void(const std::string&)>& showFailure) {
+    try {
+        command();
+    } catch (const std::exception& failure) {
+        // A file failure, exhausted memory: the command ends, the window stays.
+        showFailure(RunFailureText(failure));
+    } catch (...) {
+        showFailure(RunFailureText());
+    }
+}
+
+}  // namespace quildor::form

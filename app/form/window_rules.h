@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "quildor/conversion_shell.h"
+
+// The rules of the main window, its commands and its message boxes that
+// need no window: both windows take them from here.
+namespace quildor::form {
+
+inline constexpr const char* kMainWindowTitle = "Mathcad to Rebar Format Conversion v2.2";
+
+// The main window's place and outer size in pixels, border, title bar and
+// menu bar included: 400 x 250 at 100, 100, or 480 x 300 where the screen's
+// default font is higher than 17 pixels.
+struct WindowPlacement {
+    int x, y, cx, cy;
+};
+WindowPlacement MainWindowPlacement(int screenFontHeight);
+
+// Shown when start-up cannot build the document, the window or the form.
+inline constexpr const char* kFailedToCreateEmptyDocument = "Failed to create empty document.";
+
+// Why the file picked for the open command could not be opened for reading,
+// and what the user is told: "%1 was not found.", "Access to %1 was
+// denied." with the file's path, or "Failed to open document.".
+enum class OpenFailure { NotFound, AccessDenied, Other };
+std::string OpenFailureText(OpenFailure failure, const std::string& path);
+
+// The icon that a box shows for the icon it was asked for: none and warning
+// both give the exclamation mark, a failure the stop sign.
+enum class ShownIcon { Exclamation, Stop };
+ShownIcon IconShown(MessageIcon icon);
+
+// Runs one command of the window. A file failure, exhausted memory or any
+// other failure that leaves the command is handed, as its text for the user,
+// to `showFailure` (a box with the stop icon); the command then counts as
+// done and the window stays open.
+void RunCommand(const std::function<void()>& command, const std::function<void(const std::string&)>& showFailure);
+
+}  // namespace quildor::form

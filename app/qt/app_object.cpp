@@ -1,0 +1,241 @@
+#include "app_object.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProxyStyle>
+#include <QSessionManager>
+
+#include "about_dialog.h"
+#include "conversion_view.h"
+#include "document.h"
+#include "file_chooser.h"
+#include "main_frame.h"
+#include "message_service.h"
+#include "resource.h"
+#include "string_table.h"
+#include "window_rules.h"
+
+const char* SingleDocTemplate::StringField(int index, char* buffer, int size) {
+    const char* text = quildor::res::kMainTemplateString;
+    for (int field = 0; field < index && *text; ++field) {
+        while (*text && *text != '\n') ++text;
+        if (*text) ++text;
+    }
+    int length = 0;
+    while (text[length] && text[length] != '\n' && length < size - 1) {
+        buffer[length] = text[length];
+        ++length;
+    }
+    buffer[length] = '\0';
+    return buffer;
+}
+
+namespace {
+
+QString TemplateField(int index) {
+    char buffer[128];
+    return QString::fromLatin1(SingleDocTemplate::StringField(index, buffer, sizeof buffer));
+}
+
+// The desktop's style, except that the buttons of the boxes and dialogs show
+// their text only, never the icons that some desktops put on them.
+class ProgramStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+void UseProgramStyle() {
+    if (dynamic_cast<ProgramStyle*>(QApplication::style())) return;
+    // The style in use becomes the base of the program's own.
+    QApplication::setStyle(new ProgramStyle(QApplication::style()));
+}
+
+}  // namespace
+
+CQuildorApp::CQuildorApp() = default;
+
+CMainFrame* CQuildorApp::MainWindow() const { return m_frame.data(); }
+CQuildorDoc* CQuildorApp::Document() const { return m_document.data(); }
+CQuildorView* CQuildorApp::View() const { return m_view.data(); }
+
+CQuildorApp::~CQuildorApp() { CloseDocument(); }
+
+int CQuildorApp::Run(int argc, char* argv[]) {
+    // Qt reads its own options from the command line; it gets none of them.
+    static char fallbackName[] = "quildor";
+    char* qtArgv[] = {argc > 0 && argv && argv[0] ? argv[0] : fallbackName, nullptr};
+    int qtArgc = 1;
+    QApplication application(qtArgc, qtArgv);
+
+    InitInstance();
+    if (m_frame) {
+        m_inMessageLoop = true;
+        QApplication::exec();
+        m_inMessageLoop = false;
+    }
+    return ExitInstance();
+}
+
+SingleDocTemplate CQuildorApp::CreateDocTemplate() {
+    SingleDocTemplate docTemplate;
+    docTemplate.resourceId = IDR_MAIN;
+    docTemplate.createDocument = [] { return std::make_unique<CQuildorDoc>(); };
+    docTemplate.createFrame = [] { return std::make_unique<CMainFrame>(); };
+    docTemplate.createView = [] { return std::make_unique<CQuildorView>(); };
+    return docTemplate;
+}
+
+bool CQuildorApp::InitInstance() {
+    // The application ends when its main window closes, and only then.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quildor"));
+    // The edit boxes' context menus name no keys: the main window's shortcut
+    // table takes the usual edit keys before a box sees them. The entries
+    // themselves still work.
+    QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus);
+    UseProgramStyle();
+
+    m_connections = std::make_unique<QObject>();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_connections.get(),
+                     [this](QSessionManager&) { QueryEndSession(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_connections.get(), [this] { ReleaseDocument(); });
+
+    m_template = CreateDocTemplate();
+    OnFileNew();
+    return true;
+}
+
+int CQuildorApp::ExitInstance() {
+    CloseDocument();
+    m_connections.reset();
+    return 0;
+}
+
+void CQuildorApp::OnCommand(int command) {
+    switch (command) {
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        break;
+    case ID_FILE_NEW:
+        OnFileNew();
+        break;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        break;
+    case ID_APP_EXIT:
+        OnAppExit();
+        break;
+    case ID_FILE_SAVE:
+        if (m_document) m_document->OnFileSave();
+        break;
+    default:
+        // Undo, cut, copy, paste, the pane keys and help: nothing handles them.
+        break;
+    }
+}
+
+void CQuildorApp::OnAppAbout() {
+    CAboutDialog about;
+    about.DoModal();
+}
+
+void CQuildorApp::OnFileNew() {
+    if (!m_document) {
+        if (!CreateDocumentAndWindow())
+            quildor::shell::ShowMessage(QString::fromLatin1(quildor::form::kFailedToCreateEmptyDocument),
+                                        quildor::MessageIcon::Warning);
+        return;
+    }
+    RenewDocument(nullptr);
+}
+
+void CQuildorApp::OnFileOpen() {
+    if (!m_frame) return;
+    const std::optional<QString> chosen = quildor::shell::ChooseFile(m_frame, quildor::form::OpenDocumentChooser());
+    if (!chosen || !m_document || !m_document->SaveModified()) return;
+
+    if (!m_document->GetPathName().isEmpty() &&
+        QFileInfo(*chosen).canonicalFilePath() == QFileInfo(m_document->GetPathName()).canonicalFilePath()) {
+        m_frame->ActivateFrame();
+        return;
+    }
+    QString error;
+    if (!m_document->OnOpenDocument(*chosen, error)) {
+        quildor::shell::ShowMessage(error, quildor::MessageIcon::Warning);
+        return;
+    }
+    RenewDocument(&*chosen);
+}
+
+void CQuildorApp::OnAppExit() {
+    if (m_frame) m_frame->close();
+}
+
+bool CQuildorApp::QueryEndSession() { return !m_document || m_document->SaveModified(); }
+
+bool CQuildorApp::CreateDocumentAndWindow() {
+    std::unique_ptr<CQuildorDoc> document = m_template.createDocument ? m_template.createDocument() : nullptr;
+    std::unique_ptr<CMainFrame> frame = document && m_template.createFrame ? m_template.createFrame() : nullptr;
+    if (!frame || !frame->LoadFrame(TemplateField(0))) return false;
+    std::unique_ptr<CQuildorView> view = m_template.createView ? m_template.createView() : nullptr;
+    if (!view) return false;
+
+    CQuildorView* form = view.release();
+    frame->SetView(form);
+    document->SetTitle(TemplateField(1));
+    if (!document->OnNewDocument()) return false;
+
+    m_document = document.release();
+    m_frame = frame.release();
+    m_view = form;
+    m_frame->SetCommandHandler([this](int command) { OnCommand(command); });
+    m_frame->SetCloseHandler([this] { OnCloseMainWindow(); });
+    quildor::shell::SetMessageOwner(m_frame);
+
+    m_view->OnInitialUpdate();
+    m_frame->ActivateFrame();
+    return true;
+}
+
+void CQuildorApp::RenewDocument(const QString* openedPath) {
+    if (!m_document->SaveModified()) return;
+    if (openedPath) {
+        m_document->SetPathName(*openedPath);
+    } else {
+        m_document->SetTitle(TemplateField(1));
+        if (!m_document->OnNewDocument()) return;
+    }
+    if (m_view) m_view->OnInitialUpdate();
+    if (m_frame) m_frame->ActivateFrame();
+}
+
+void CQuildorApp::OnCloseMainWindow() {
+    // Never modified: the window may always close, and nothing is asked.
+    if (m_document && !m_document->SaveModified()) return;
+    ReleaseDocument();
+    if (m_inMessageLoop) QCoreApplication::exit(0);
+}
+
+void CQuildorApp::ReleaseDocument() {
+    if (m_ended) return;
+    m_ended = true;
+    m_exitCode = 0;
+    quildor::shell::SetMessageOwner(nullptr);
+    if (m_frame) m_frame->hide();
+    // The request may come from inside one of the form's own commands, so
+    // the window and the form go once that command has returned.
+    if (m_frame) m_frame->deleteLater();
+    if (m_document) m_document->deleteLater();
+}
+
+void CQuildorApp::CloseDocument() {
+    quildor::shell::SetMessageOwner(nullptr);
+    delete m_frame.data();
+    delete m_document.data();
+}

@@ -1,0 +1,96 @@
+#include "file_chooser.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QScreen>
+#include <QStringList>
+#include <algorithm>
+
+namespace quildor::shell {
+namespace {
+
+struct Span {
+    int start;
+    int extent;
+};
+
+// One direction of CentredPlacement.
+Span CentredSpan(int ownerStart, int ownerExtent, int extent, int minimum, int screenStart, int screenExtent) {
+    const int centre = ownerStart + ownerExtent / 2;
+    const int room = 2 * std::min(centre - screenStart, screenStart + screenExtent - centre);
+    if (extent > room) extent = std::max(room, minimum);
+    int start = centre - extent / 2;
+    start = std::min(start, screenStart + screenExtent - extent);
+    start = std::max(start, screenStart);
+    return {start, extent};
+}
+
+// Opens the chooser over the owner's window, centred on it, rather than
+// where the dialog would place itself: a chooser larger than the window,
+// kept on the screen, lands at the screen's corner.
+void PlaceOver(QDialog& dialog, const QWidget* owner) {
+    const QWidget* window = owner ? owner->window() : nullptr;
+    if (!window || !window->screen()) return;
+    // The frame that the desktop puts round the chooser is taken to be the
+    // one round its owner; neither is known otherwise before it is shown.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QRect screen = window->screen()->availableGeometry();
+    const QSize minimum = dialog.minimumSizeHint().expandedTo(dialog.minimumSize());
+    const QRect place = CentredPlacement(window->frameGeometry(), dialog.size() + frame, minimum + frame, screen);
+    dialog.resize(place.size() - frame);
+    dialog.move(place.topLeft());
+}
+
+std::optional<QString> RunFileDialog(QWidget* owner, const FileChooserSettings& settings) {
+    QFileDialog dialog(owner, QString::fromStdString(settings.title), QDir::currentPath());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(settings.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The list shows the names as given; the pattern in brackets after each
+    // is what Qt filters by, and "*.*" there would pass over names without a
+    // dot.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    QStringList filters;
+    for (const form::ChooserFilter& filter : settings.filters) {
+        const QString pattern =
+            filter.pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(filter.pattern);
+        filters << QString::fromStdString(filter.label) + QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    dialog.setNameFilters(filters);
+    if (!settings.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(settings.defaultExtension));
+    if (!settings.initialName.empty()) dialog.selectFile(QString::fromStdString(settings.initialName));
+    PlaceOver(dialog, owner);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    return QFileInfo(chosen.first()).absoluteFilePath();
+}
+
+FileChooserPresenter& Presenter() {
+    static FileChooserPresenter presenter = RunFileDialog;
+    return presenter;
+}
+
+}  // namespace
+
+QRect CentredPlacement(const QRect& owner, const QSize& size, const QSize& minimum, const QRect& screen) {
+    const Span across = CentredSpan(owner.x(), owner.width(), size.width(), minimum.width(), screen.x(), screen.width());
+    const Span down = CentredSpan(owner.y(), owner.height(), size.height(), minimum.height(), screen.y(), screen.height());
+    return QRect(across.start, down.start, across.extent, down.extent);
+}
+
+FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter) {
+    FileChooserPresenter previous = std::move(Presenter());
+    Presenter() = presenter ? std::move(presenter) : FileChooserPresenter(RunFileDialog);
+    return previous;
+}
+
+std::optional<QString> ChooseFile(QWidget* owner, const FileChooserSettings& settings) {
+    const FileChooserPresenter presenter = Presenter();
+    std::optional<QString> chosen = presenter(owner, settings);
+    if (chosen) QDir::setCurrent(QFileInfo(*chosen).absolutePath());
+    return chosen;
+}
+
+}  // namespace quildor::shell

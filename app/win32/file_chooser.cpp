@@ -1,0 +1,64 @@
+#include "file_chooser.h"
+
+#include "quildor/wide_text.h"
+
+namespace quildor::shell {
+namespace {
+
+BOOL RunOpenChooser(OPENFILENAMEW& structure) { return ::GetOpenFileNameW(&structure); }
+
+ChooserPresenter& Presenter() {
+    static ChooserPresenter presenter = RunOpenChooser;
+    return presenter;
+}
+
+}  // namespace
+
+OpenFileName::OpenFileName(HWND owner, const form::ChooserSettings& settings)
+    : m_title(WideFromUtf8(settings.title)), m_defaultExtension(WideFromUtf8(settings.defaultExtension)) {
+    for (const form::ChooserFilter& filter : settings.filters) {
+        m_filter += WideFromUtf8(filter.label) + L'\0';
+        m_filter += WideFromUtf8(filter.pattern) + L'\0';
+    }
+    m_filter += L'\0';
+    const std::wstring initialName = WideFromUtf8(settings.initialName);
+    initialName.copy(m_path, kPathField - 1);
+
+    m_structure.lStructSize = sizeof m_structure;
+    m_structure.hwndOwner = owner;
+    m_structure.lpstrFilter = m_filter.c_str();
+    m_structure.nFilterIndex = 1;
+    m_structure.lpstrFile = m_path;
+    m_structure.nMaxFile = kPathField;
+    // No field for the file's title: its name is taken from the full path,
+    // so that a name of any length that fits the path comes whole.
+    m_structure.lpstrFileTitle = nullptr;
+    m_structure.lpstrInitialDir = nullptr;  // the current directory
+    m_structure.lpstrTitle = m_title.empty() ? nullptr : m_title.c_str();
+    m_structure.lpstrDefExt = m_defaultExtension.empty() ? nullptr : m_defaultExtension.c_str();
+    // The Explorer-style, resizable chooser; no overwrite question, and the
+    // current directory not kept.
+    m_structure.Flags = OFN_EXPLORER | OFN_ENABLESIZING;
+    if (settings.mustExist) m_structure.Flags |= OFN_FILEMUSTEXIST;
+    if (!settings.showReadOnly) m_structure.Flags |= OFN_HIDEREADONLY;
+}
+
+ChooserPresenter SetChooserPresenter(ChooserPresenter presenter) {
+    ChooserPresenter previous = std::move(Presenter());
+    Presenter() = presenter ? std::move(presenter) : ChooserPresenter(RunOpenChooser);
+    return previous;
+}
+
+std::optional<std::string> ChooseFile(HWND owner, const form::ChooserSettings& settings) {
+    OpenFileName request(owner, settings);
+    const ChooserPresenter presenter = Presenter();
+    if (!presenter(request.Structure())) return std::nullopt;
+    const std::wstring path = request.ChosenPath();
+    // The chosen file's folder is current now, as Windows' own chooser
+    // leaves it, whatever chooser stood in for it.
+    const std::size_t nameStart = request.Structure().nFileOffset;
+    if (nameStart > 0 && nameStart <= path.size()) ::SetCurrentDirectoryW(path.substr(0, nameStart).c_str());
+    return Utf8FromWide(path);
+}
+
+}  // namespace quildor::shell

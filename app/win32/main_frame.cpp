@@ -1,0 +1,175 @@
+#include "main_frame.h"
+
+#include "command_guard.h"
+#include "conversion_view.h"
+#include "quildor/wide_text.h"
+#include "resource.h"
+#include "window_rules.h"
+
+namespace {
+
+constexpr const wchar_t* kFrameClass = L"QuildorMainFrame";
+
+CMainFrame::FontHeightSource& HeightSource() {
+    static CMainFrame::FontHeightSource source;
+    return source;
+}
+
+// The window class of the main window, with the icon IDR_MAIN.
+bool RegisterFrameClass(WNDPROC procedure) {
+    const HINSTANCE module = quildor::shell::ResourceModule();
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (::GetClassInfoExW(module, kFrameClass, &existing)) return true;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = module;
+    windowClass.hIcon = ::LoadIconW(module, MAKEINTRESOURCEW(IDR_MAIN));
+    windowClass.hIconSm = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDR_MAIN), IMAGE_ICON,
+                                                          ::GetSystemMetrics(SM_CXSMICON),
+                                                          ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kFrameClass;
+    return ::RegisterClassExW(&windowClass) != 0;
+}
+
+}  // namespace
+
+CMainFrame::FontHeightSource CMainFrame::SetScreenFontHeightSource(FontHeightSource source) {
+    FontHeightSource previous = std::move(HeightSource());
+    HeightSource() = std::move(source);
+    return previous;
+}
+
+int CMainFrame::ScreenFontHeight() {
+    if (HeightSource()) return HeightSource()();
+    // The window does not exist yet: the context of its empty handle is
+    // that of the whole screen.
+    const HDC screen = ::GetDC(nullptr);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(screen, &metrics);
+    ::ReleaseDC(nullptr, screen);
+    return metrics.tmHeight;
+}
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() {
+    if (m_hWnd) ::DestroyWindow(m_hWnd);
+    if (m_accelerators) ::DestroyAcceleratorTable(m_accelerators);
+}
+
+bool CMainFrame::PreCreateWindow(CREATESTRUCTW& create) {
+    const quildor::form::WindowPlacement place = quildor::form::MainWindowPlacement(ScreenFontHeight());
+    create.x = place.x;
+    create.y = place.y;
+    create.cx = place.cx;
+    create.cy = place.cy;
+    static const std::wstring title = quildor::WideFromUtf8(quildor::form::kMainWindowTitle);
+    create.lpszName = title.c_str();
+    // A fixed border and the window menu with its close button, in place of
+    // the usual frame: no sizing, no minimise or maximise box. Windows gives
+    // the top-level window its title bar.
+    create.style = WS_BORDER | WS_SYSMENU;
+    // The client area's sunken edge.
+    create.dwExStyle |= WS_EX_CLIENTEDGE;
+    return true;
+}
+
+bool CMainFrame::LoadFrame(const std::wstring& baseTitle) {
+    if (!RegisterFrameClass(WindowProc)) return false;
+    const HINSTANCE module = quildor::shell::ResourceModule();
+    m_menu = ::LoadMenuW(module, MAKEINTRESOURCEW(IDR_MAIN));
+    CREATESTRUCTW create{};
+    create.hInstance = module;
+    create.hMenu = m_menu;
+    create.lpszClass = kFrameClass;
+    create.lpszName = baseTitle.c_str();
+    create.style = WS_OVERLAPPEDWINDOW;
+    create.x = CW_USEDEFAULT;
+    create.y = CW_USEDEFAULT;
+    create.cx = CW_USEDEFAULT;
+    create.cy = CW_USEDEFAULT;
+    if (!PreCreateWindow(create)) {
+        if (m_menu) ::DestroyMenu(m_menu);
+        m_menu = nullptr;
+        return false;
+    }
+    const HWND window = ::CreateWindowExW(create.dwExStyle, create.lpszClass, create.lpszName, create.style,
+                                          create.x, create.y, create.cx, create.cy, nullptr, create.hMenu,
+                                          module, this);
+    if (!window) {
+        if (m_menu) ::DestroyMenu(m_menu);
+        m_menu = nullptr;
+        return false;
+    }
+    m_accelerators = ::LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDR_MAIN));
+    return true;
+}
+
+void CMainFrame::ActivateFrame(int showCommand) {
+    if (!m_hWnd) return;
+    ::ShowWindow(m_hWnd, showCommand);
+    ::UpdateWindow(m_hWnd);
+    ::SetForegroundWindow(m_hWnd);
+}
+
+LRESULT CALLBACK CMainFrame::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* frame = static_cast<CMainFrame*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
+        frame->m_hWnd = window;
+    }
+    auto* frame = reinterpret_cast<CMainFrame*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!frame) return ::DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        frame->m_hWnd = nullptr;
+        frame->m_menu = nullptr;  // destroyed with the window
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    return frame->OnMessage(message, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        // Menu items and shortcut keys; the form's controls talk to the form.
+        if (lParam == 0) {
+            const int command = LOWORD(wParam);
+            quildor::shell::RunCommand([this, command] {
+                if (m_commandHandler) m_commandHandler(command);
+            });
+        }
+        return 0;
+    case WM_SIZE:
+        if (m_view && wParam != SIZE_MINIMIZED) m_view->FillClientArea(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_ACTIVATE:
+        if (m_view && LOWORD(wParam) == WA_INACTIVE) m_view->RememberFocus();
+        return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+    case WM_SETFOCUS:
+        if (m_view) m_view->RestoreFocus();
+        return 0;
+    case WM_CLOSE:
+        if (m_closeHandler)
+            m_closeHandler();
+        else
+            ::DestroyWindow(m_hWnd);
+        return 0;
+    case WM_QUERYENDSESSION:
+        // Never modified: the session may end, and nothing is asked.
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam && m_endSessionHandler) m_endSessionHandler();
+        return 0;
+    case WM_DESTROY:
+        if (m_destroyHandler) m_destroyHandler();
+        return 0;
+    default:
+        return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+    }
+}

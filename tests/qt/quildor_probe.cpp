@@ -1,0 +1,79 @@
+// quildor_probe ACTION [ARGUMENT...]
+//
+// Runs the application exactly as the program does, handing it ARGUMENT...
+// as its command line, and once the message loop runs takes the close path
+// ACTION by itself: exit, close, alt-f4, session, convert, or no-window
+// (start-up that cannot build the window). Every message box is printed as
+// "box: TEXT" instead of being shown.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app_object.h"
+#include "conversion_view.h"
+#include "main_frame.h"
+#include "message_service.h"
+#include "resource.h"
+
+namespace {
+
+class ProbeApp : public CQuildorApp {
+public:
+    explicit ProbeApp(const char* action) : m_action(action) {}
+
+    bool InitInstance() override {
+        quildor::shell::SetMessagePresenter([](const quildor::shell::MessageBoxRequest& request) {
+            std::printf("box: %s\n", request.text.toUtf8().constData());
+            std::fflush(stdout);
+            return QMessageBox::Ok;
+        });
+        CQuildorApp::InitInstance();
+        QTimer::singleShot(0, [this] { Act(); });
+        return true;
+    }
+
+protected:
+    SingleDocTemplate CreateDocTemplate() override {
+        SingleDocTemplate docTemplate = CQuildorApp::CreateDocTemplate();
+        if (m_action == "no-window") docTemplate.createFrame = [] { return std::unique_ptr<CMainFrame>(); };
+        return docTemplate;
+    }
+
+private:
+    void Act() {
+        CMainFrame* frame = MainWindow();
+        if (!frame) return;
+        if (m_action == "exit") {
+            frame->MenuAction(ID_APP_EXIT)->trigger();
+        } else if (m_action == "close") {
+            frame->close();
+        } else if (m_action == "alt-f4") {
+            QTest::keyClick(frame, Qt::Key_F4, Qt::AltModifier);
+        } else if (m_action == "session") {
+            if (QueryEndSession()) QCoreApplication::quit();
+        } else if (m_action == "convert") {
+            QTest::keyClicks(View()->EditBox(IDC_DESCRIPTION), QStringLiteral("Probe run"));
+            qobject_cast<QPushButton*>(View()->GetDlgItem(IDC_CONVERT))->click();
+        }
+    }
+
+    std::string m_action;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: quildor_probe ACTION [ARGUMENT...]\n");
+        return 2;
+    }
+    std::vector<char*> arguments{argv[0]};
+    for (int i = 2; i < argc; ++i) arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    static ProbeApp app(argv[1]);
+    return app.Run(static_cast<int>(arguments.size() - 1), arguments.data());
+}

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# quildor.exe under Wine, worked by the keys alone as a user would: started
+# in a folder with a table it never saw, Tab Tab, a description, Alt+V, Enter
+# on the completion box. It must write the same bytes as quildor-convert.exe
+# and end with 0. Then a second start, ended by Alt+F4, which must end with 0
+# and leave the folder as it was. The keys go through the X display that Wine
+# draws on (run it in scripts/wine-session).
+# Usage: keys_alone.sh QUILDOR_EXE QUILDOR_CONVERT_EXE
+set -euo pipefail
+window_program=$1
+converter=$2
+: "${DISPLAY:?keys_alone.sh needs the display that Wine draws on}"
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "keys_alone: $*" >&2
+  exit 1
+}
+
+# The X window of the first window of the program with this title, once
+# there; nothing after 60 seconds.
+window_named() {
+  local title=$1 found=
+  for _ in $(seq 600); do
+    found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
+    [ -n "$found" ] && break
+    if ! kill -0 "$program_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  echo "$found"
+}
+
+start_program() {
+  (cd "$1" && exec wine "$window_program") &
+  program_pid=$!
+  main=$(window_named "Mathcad to Rebar Format Conversion v2.2")
+  [ -n "$main" ] || fail "the main window did not come"
+  xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+}
+
+# Waits for the program's end; its exit status in $status.
+wait_for_end() {
+  status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+}
+
+# A table: random lines in Mathcad's columns, with continuations.
+mkdir -p "$work/window" "$work/converter"
+awk -v seed=7 'BEGIN {
+  srand(seed)
+  for (line = 0; line < 400; ++line) {
+    text = ""
+    for (f = 0; f < 16; ++f) {
+      v = (rand() - 0.3) * (f == 1 ? 1300 : 40)
+      if (f == 0 && rand() < 0.2) v = -1
+      text = text sprintf("%8.3f", v)
+    }
+    printf "%s\r\n", text
+  }
+}' > "$work/window/REINF.PRN"
+cp "$work/window/REINF.PRN" "$work/converter/REINF.PRN"
+description="Box culvert 2 x 3.0 - Brücke"
+
+start_program "$work/window"
+xdotool key --delay 50 Tab Tab
+xdotool type --delay 30 "$description"
+xdotool key --delay 50 alt+v
+box=$(window_named "Quildor Windows Application")
+[ -n "$box" ] || fail "no completion box"
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key Return
+wait_for_end
+[ "$status" -eq 0 ] || fail "the program ended with $status"
+
+(cd "$work/converter" && wine "$converter" -d "$description" reinf.inp 2>/dev/null) ||
+  fail "quildor-convert.exe did not convert the table"
+cmp "$work/window/reinf.inp" "$work/converter/reinf.inp" ||
+  fail "the window and quildor-convert.exe wrote different bytes"
+# The description line as typed, in the code page the Windows programs
+# write it in.
+printf '*        %s\r\n' "$description" | iconv -f UTF-8 -t CP1252 > "$work/line"
+cmp -n "$(stat -c %s "$work/line")" "$work/line" "$work/window/reinf.inp" ||
+  fail "the description line is not the one typed"
+
+# Alt+F4 ends it too, asking nothing and writing nothing.
+mkdir -p "$work/closed"
+start_program "$work/closed"
+xdotool key alt+F4
+wait_for_end
+[ "$status" -eq 0 ] || fail "after Alt+F4 the program ended with $status"
+[ -z "$(ls -A "$work/closed")" ] || fail "Alt+F4 left files behind"
+echo "keys_alone: the keys alone wrote the converter's bytes, and both ends gave 0"
