@@ -34,6 +34,7 @@
 #include "quildor/conversion_shell.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/rebar_format.h"
+#include "table_check.h"
 #include "table_generator.h"
 
 namespace {
@@ -123,7 +124,7 @@ std::string TablePath(const Table& table) { return table.folder + "/reinf.prn"; 
 
 // The figures of the benchmarks below, for the closing summary.
 struct Figures {
-    double copy = 0, converter = 0, window = 0;  // seconds a run
+    double copy = 0, converter = 0, window = 0, windowChecked = 0;  // seconds a run
     double converterPeak = 0;
 };
 Figures g_figures;
@@ -162,16 +163,21 @@ void BM_ConverterAsRun(benchmark::State& state) {
 }
 BENCHMARK(BM_ConverterAsRun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-// The run as the Convert Data button does it: no observer.
+// The run as the Convert Data button does it, with the check of the table
+// that asks before writing one that looks wrong (range 1), or without it.
 void BM_WindowPath(benchmark::State& state) {
+    const bool checked = state.range(0) != 0;
     const std::string description = "Quildor benchmark";
     const std::string target = g_setup.main.folder + "/window.inp";
     const quildor::ConversionValues values{g_setup.main.folder, description, target};
     double seconds = 0;
     for (auto _ : state) {
         QuietShell shell;
+        quildor::form::TableCheck check([](const std::string&) { return true; });
+        quildor::ConversionOptions options;
+        if (checked) options.observer = &check;
         const auto start = Clock::now();
-        const quildor::ConversionOutcome outcome = quildor::RunConversion(values, shell, {});
+        const quildor::ConversionOutcome outcome = quildor::RunConversion(values, shell, options);
         seconds += Seconds(start);
         if (outcome != quildor::ConversionOutcome::Completed) {
             state.SkipWithError(shell.last.c_str());
@@ -179,11 +185,11 @@ void BM_WindowPath(benchmark::State& state) {
         }
     }
     (void)!::chdir(g_setup.startDir.c_str());
-    g_figures.window = seconds / static_cast<double>(state.iterations());
+    (checked ? g_figures.windowChecked : g_figures.window) = seconds / static_cast<double>(state.iterations());
     SetTableCounters(state, seconds);
-    if (g_figures.copy > 0) state.counters["x_copy"] = g_figures.window / g_figures.copy;
+    if (g_figures.copy > 0) state.counters["x_copy"] = seconds / static_cast<double>(state.iterations()) / g_figures.copy;
 }
-BENCHMARK(BM_WindowPath)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_WindowPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // Reading and parsing every line, for the share of the time that more
 // threads could take.
@@ -277,6 +283,11 @@ void PrintSummary() {
     std::printf("  durable copy of the table          %.3f s\n", g_figures.copy);
     if (g_figures.converter > 0) PrintRatio("quildor-convert (warnings on)", g_figures.converter, g_figures.copy);
     if (g_figures.window > 0) PrintRatio("the window's path", g_figures.window, g_figures.copy);
+    if (g_figures.windowChecked > 0) {
+        PrintRatio("the window's path, table checked", g_figures.windowChecked, g_figures.copy);
+        std::printf("  the check of the table costs        %+.1f%% of the window's path\n",
+                    100.0 * (g_figures.windowChecked - g_figures.window) / g_figures.window);
+    }
     if (g_figures.converterPeak > 0) PrintPeak("quildor-convert", g_figures.converterPeak);
 }
 

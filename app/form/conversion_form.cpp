@@ -2,6 +2,7 @@
 
 #include "quildor/conversion_run.h"
 #include "resource.h"
+#include "table_check.h"
 
 namespace quildor::form {
 
@@ -73,9 +74,13 @@ void ConversionForm::OnBrowse() {
 
 void ConversionForm::OnConvert() {
     FormShell shell(*this);
+    // Asked, if at all, once the table is read and before anything is written.
+    TableCheck check([this](const std::string& question) { return AskToConvertAnyway(question); });
+    ConversionOptions options;
+    options.observer = &check;
     const ConversionValues values{m_szWorkDir, m_strDescription, m_strTargetFile};
     // The run ends by closing the window; nothing of the form is used after.
-    RunConversion(values, shell);
+    RunConversion(values, shell, options);
 }
 
 }  // namespace quildor::form

@@ -64,8 +64,10 @@ public:
     // an accepted file's name goes into the target box and every member is
     // shown again.
     void OnBrowse();
-    // The Convert Data button: the conversion run. When it succeeds, the
-    // window is closed and this form may be gone on return.
+    // The Convert Data button: the conversion run. A table that most likely
+    // holds mistakes is written only if the user says so, once it is read
+    // (AskToConvertAnyway). When it succeeds, the window is closed and this
+    // form may be gone on return.
     void OnConvert();
 
     // The stored working directory: the folder that holds the table.
@@ -90,6 +92,10 @@ protected:
     // or failure.
     virtual std::optional<std::string> RunChooser(const ChooserSettings& settings) = 0;
     virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
+    // The question before a table that looks wrong is written: a modal box
+    // with the warning icon, Yes and No, No the default, Escape and the
+    // close box answering No. True for Yes.
+    virtual bool AskToConvertAnyway(const std::string& question) = 0;
     // The main window's own close request, handled before it returns.
     virtual void CloseMainWindow() = 0;
 

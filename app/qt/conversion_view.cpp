@@ -58,5 +58,9 @@ void CQuildorView::ShowMessage(const std::string& text, quildor::MessageIcon ico
     quildor::shell::ShowMessage(text, icon);
 }
 
+bool CQuildorView::AskToConvertAnyway(const std::string& question) {
+    return quildor::shell::AskYesNo(QString::fromStdString(question));
+}
+
 // The window's own close request; it ends the application.
 void CQuildorView::CloseMainWindow() { window()->close(); }

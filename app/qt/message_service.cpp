@@ -64,6 +64,8 @@ private:
 
 QMessageBox::StandardButton ShowStandardBox(const MessageBoxRequest& request) {
     CaptionedBox box(request.icon, request.caption, request.text, request.buttons, request.owner);
+    if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
+    if (request.escapeButton != QMessageBox::NoButton) box.setEscapeButton(request.escapeButton);
     // File names are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
@@ -105,6 +107,15 @@ void ShowMessage(const QString& text, MessageIcon icon) {
 
 void ShowMessage(const std::string& utf8Text, MessageIcon icon) {
     ShowMessage(QString::fromStdString(utf8Text), icon);
+}
+
+bool AskYesNo(const QString& question) {
+    MessageBoxRequest request{MessageOwner(), QString::fromLatin1(res::kAppTitle), question, QMessageBox::Warning};
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.defaultButton = QMessageBox::No;
+    request.escapeButton = QMessageBox::No;
+    const MessagePresenter presenter = Presenter();
+    return presenter(request) == QMessageBox::Yes;
 }
 
 }  // namespace quildor::shell

@@ -17,7 +17,11 @@ struct MessageBoxRequest {
     QString caption;
     QString text;
     QMessageBox::Icon icon;
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;  // the program asks for OK alone so far
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The button that Enter presses, and the one that Escape and the close
+    // box stand for; none: the box's own.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
 };
 
 // Puts a box on the screen and returns, once it is closed, the button that
@@ -40,5 +44,10 @@ QMessageBox::Icon BoxIcon(MessageIcon icon);
 // Shows a modal box with one OK button, captioned with the application title.
 void ShowMessage(const QString& text, MessageIcon icon);
 void ShowMessage(const std::string& utf8Text, MessageIcon icon);
+
+// Asks a question in a modal box with the warning icon, Yes and No, owned
+// by the main window and captioned with the application title: No is the
+// default, and Escape and the close box answer No. True for Yes.
+bool AskYesNo(const QString& question);
 
 }  // namespace quildor::shell

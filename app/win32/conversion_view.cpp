@@ -78,6 +78,10 @@ void CQuildorView::ShowMessage(const std::string& text, quildor::MessageIcon ico
     quildor::shell::ShowMessage(text, icon);
 }
 
+bool CQuildorView::AskToConvertAnyway(const std::string& question) {
+    return quildor::shell::AskYesNo(question);
+}
+
 // The window's own close request, handled before it returns: it ends the
 // application, and the form's window is gone when it returns.
 void CQuildorView::CloseMainWindow() {

@@ -42,6 +42,7 @@ protected:
     std::unique_ptr<quildor::form::DataExchange> MakeDataExchange(bool saveAndValidate) override;
     std::optional<std::string> RunChooser(const quildor::form::ChooserSettings& settings) override;
     void ShowMessage(const std::string& text, quildor::MessageIcon icon) override;
+    bool AskToConvertAnyway(const std::string& question) override;
     void CloseMainWindow() override;
 
 private:

@@ -13,7 +13,7 @@ struct MessageBoxRequest {
     HWND owner;  // the main window, or none before it exists
     std::wstring caption;
     std::wstring text;
-    UINT type;  // MessageBoxW's: the buttons (MB_OK so far) and the icon
+    UINT type;  // MessageBoxW's: the buttons, the default one and the icon
 };
 
 // Puts a box on the screen and returns, once it is closed, the button that
@@ -37,5 +37,10 @@ UINT BoxIconStyle(MessageIcon icon);
 // (string AFX_IDS_APP_TITLE) and owned by the main window.
 int ShowMessage(const std::wstring& text, MessageIcon icon);
 int ShowMessage(const std::string& utf8Text, MessageIcon icon);
+
+// Asks a question in a modal box with the exclamation icon, Yes and No,
+// owned by the main window and captioned with the application title: No is
+// the default, and Escape and the close box answer No. True for Yes.
+bool AskYesNo(const std::string& utf8Question);
 
 }  // namespace quildor::shell

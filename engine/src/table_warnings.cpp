@@ -86,7 +86,7 @@ namespace {
 constexpr std::size_t kSpillAt = 1 << 20;
 }  // namespace
 
-TableWarningCollector::TableWarningCollector(bool strict) : m_strict(strict) {}
+TableWarningCollector::TableWarningCollector(bool strict, bool keepAll) : m_strict(strict), m_keepAll(keepAll) {}
 TableWarningCollector::~TableWarningCollector() = default;
 
 void TableWarningCollector::OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed,
@@ -95,8 +95,10 @@ void TableWarningCollector::OnSuspectLine(std::size_t lineNumber, const Reinforc
     if (!found.empty()) ++m_lineCount;
     for (TableWarning& warning : found) {
         ++m_count;
-        m_formatted += FormatTableWarning(m_tableName, warning);
-        m_formatted += '\n';
+        if (m_keepAll) {
+            m_formatted += FormatTableWarning(m_tableName, warning);
+            m_formatted += '\n';
+        }
         if (m_first.size() < kKept) m_first.push_back(std::move(warning));
     }
     if (m_formatted.size() < kSpillAt) return;

@@ -15,7 +15,7 @@ MessageRecorder::MessageRecorder() {
     m_previous = quildor::shell::SetMessagePresenter([this](const quildor::shell::MessageBoxRequest& request) {
         boxes.push_back(request);
         if (whileOpen) whileOpen(request);
-        return QMessageBox::Ok;
+        return (request.buttons & QMessageBox::Yes) ? answer : QMessageBox::Ok;
     });
 }
 

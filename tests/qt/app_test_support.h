@@ -31,6 +31,8 @@ public:
 
     std::vector<quildor::shell::MessageBoxRequest> boxes;
     std::function<void(const quildor::shell::MessageBoxRequest&)> whileOpen;
+    // The button a box with Yes and No is closed with.
+    QMessageBox::StandardButton answer = QMessageBox::No;
 
     QStringList Texts() const;
 

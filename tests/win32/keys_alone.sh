@@ -2,8 +2,10 @@
 # quildor.exe under Wine, worked by the keys alone as a user would: started
 # in a folder with a table it never saw, Tab Tab, a description, Alt+V, Enter
 # on the completion box. It must write the same bytes as quildor-convert.exe
-# and end with 0. Then a second start, ended by Alt+F4, which must end with 0
-# and leave the folder as it was. The keys go through the X display that Wine
+# and end with 0. Then a table with a stray letter: Escape on the question
+# before writing keeps the earlier file and the window, Yes writes the
+# converter's bytes. Then a start ended by Alt+F4, which must end with 0 and
+# leave the folder as it was. The keys go through the X display that Wine
 # draws on (run it in scripts/wine-session).
 # Usage: keys_alone.sh QUILDOR_EXE QUILDOR_CONVERT_EXE
 set -euo pipefail
@@ -51,15 +53,19 @@ wait_for_end() {
   program_pid=
 }
 
-# A table: random lines in Mathcad's columns, with continuations.
+# A table: random lines in Mathcad's columns, with continuations, every
+# value within its columns.
 mkdir -p "$work/window" "$work/converter"
 awk -v seed=7 'BEGIN {
   srand(seed)
   for (line = 0; line < 400; ++line) {
     text = ""
     for (f = 0; f < 16; ++f) {
-      v = (rand() - 0.3) * (f == 1 ? 1300 : 40)
-      if (f == 0 && rand() < 0.2) v = -1
+      if (f == 0) v = rand() < 0.2 ? -1 : 1 + int(rand() * 9)
+      else if (f == 1) v = 100 + rand() * 712
+      else if (f == 4) v = rand() * 99
+      else if (f == 5 || f == 6) v = rand() * 9.9
+      else v = (rand() - 0.3) * 40
       text = text sprintf("%8.3f", v)
     }
     printf "%s\r\n", text
@@ -89,6 +95,45 @@ printf '*        %s\r\n' "$description" | iconv -f UTF-8 -t CP1252 > "$work/line
 cmp -n "$(stat -c %s "$work/line")" "$work/line" "$work/window/reinf.inp" ||
   fail "the description line is not the one typed"
 
+# A table with a stray letter: the window asks before writing. Escape says
+# No: the earlier file stays and the window stays open. Then Yes: the
+# converter's bytes.
+mkdir -p "$work/asked" "$work/asked-converter"
+sed '5s/^\(.\{12\}\)./\1x/' "$work/window/REINF.PRN" > "$work/asked/REINF.PRN"
+cp "$work/asked/REINF.PRN" "$work/asked-converter/REINF.PRN"
+printf 'earlier output\r\n' > "$work/asked/reinf.inp"
+start_program "$work/asked"
+xdotool key --delay 50 alt+v
+box=$(window_named "Quildor Windows Application")
+[ -n "$box" ] || fail "no question before writing a table that looks wrong"
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key Escape
+sleep 1
+kill -0 "$program_pid" 2>/dev/null || fail "the window closed after No"
+[ "$(cat "$work/asked/reinf.inp")" = "$(printf 'earlier output\r\n')" ] || fail "No changed the earlier file"
+[ "$(ls "$work/asked")" = "$(printf 'REINF.PRN\nreinf.inp')" ] || fail "No left files behind"
+main=$(window_named "Mathcad to Rebar Format Conversion v2.2")
+xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+xdotool key --delay 50 alt+v
+box=$(window_named "Quildor Windows Application")
+[ -n "$box" ] || fail "no question the second time"
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+xdotool key y
+for _ in $(seq 100); do
+  done_box=$(xdotool search --onlyvisible --name "^Quildor Windows Application\$" 2>/dev/null | head -1 || true)
+  [ -n "$done_box" ] && [ "$done_box" != "$box" ] && break
+  sleep 0.1
+done
+[ -n "$done_box" ] || fail "no completion box after Yes"
+xdotool windowfocus --sync "$done_box" 2>/dev/null || xdotool windowfocus "$done_box"
+xdotool key Return
+wait_for_end
+[ "$status" -eq 0 ] || fail "after Yes the program ended with $status"
+(cd "$work/asked-converter" && wine "$converter" reinf.inp 2>/dev/null) ||
+  fail "quildor-convert.exe did not convert the table with the stray letter"
+cmp "$work/asked/reinf.inp" "$work/asked-converter/reinf.inp" ||
+  fail "after Yes the window and quildor-convert.exe wrote different bytes"
+
 # Alt+F4 ends it too, asking nothing and writing nothing.
 mkdir -p "$work/closed"
 start_program "$work/closed"
@@ -96,4 +141,4 @@ xdotool key alt+F4
 wait_for_end
 [ "$status" -eq 0 ] || fail "after Alt+F4 the program ended with $status"
 [ -z "$(ls -A "$work/closed")" ] || fail "Alt+F4 left files behind"
-echo "keys_alone: the keys alone wrote the converter's bytes, and both ends gave 0"
+echo "keys_alone: the keys alone wrote the converter's bytes, asked before a table that looks wrong, and every end gave 0"

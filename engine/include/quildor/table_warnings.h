@@ -38,7 +38,8 @@ public:
     // How many it keeps as they are, for a short list.
     static constexpr std::size_t kKept = 10;
 
-    explicit TableWarningCollector(bool strict);
+    // With `keepAll` false it keeps only the first few and the counts.
+    explicit TableWarningCollector(bool strict, bool keepAll = true);
     ~TableWarningCollector() override;
 
     void OnTableOpened(const std::string& fileName) override { m_tableName = fileName; }
@@ -62,6 +63,7 @@ private:
     struct Spill;
 
     bool m_strict;
+    bool m_keepAll;
     std::string m_tableName = "REINF.PRN";
     std::size_t m_count = 0;
     std::size_t m_lineCount = 0;
