@@ -117,42 +117,19 @@ int CQuildorApp::ExitInstance() {
     return 0;
 }
 
-void CQuildorApp::OnCommand(int command) {
-    switch (command) {
-    case ID_APP_ABOUT:
-        OnAppAbout();
-        break;
-    case ID_FILE_NEW:
-        OnFileNew();
-        break;
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        break;
-    case ID_APP_EXIT:
-        OnAppExit();
-        break;
-    case ID_FILE_SAVE:
-        if (m_document) m_document->OnFileSave();
-        break;
-    default:
-        // Undo, cut, copy, paste, the pane keys and help: nothing handles them.
-        break;
-    }
-}
-
 void CQuildorApp::OnAppAbout() {
     CAboutDialog about;
     about.DoModal();
 }
 
-void CQuildorApp::OnFileNew() {
-    if (!m_document) {
-        if (!CreateDocumentAndWindow())
-            quildor::shell::ShowMessage(QString::fromLatin1(quildor::form::kFailedToCreateEmptyDocument),
-                                        quildor::MessageIcon::Warning);
-        return;
-    }
-    RenewDocument(nullptr);
+bool CQuildorApp::HasDocument() const { return !m_document.isNull(); }
+
+void CQuildorApp::SaveDocument() {
+    if (m_document) m_document->OnFileSave();
+}
+
+void CQuildorApp::ShowStartUpFailure(const std::string& text) {
+    quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning);
 }
 
 void CQuildorApp::OnFileOpen() {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+#include "application_commands.h"
 #include "doc_template.h"
 
 class QObject;
@@ -13,7 +14,7 @@ class CQuildorView;
 
 // The application: start-up, the commands of the main window, and the one
 // way in which it ends.
-class CQuildorApp {
+class CQuildorApp : public quildor::form::ApplicationCommands {
 public:
     CQuildorApp();
     virtual ~CQuildorApp();
@@ -31,12 +32,11 @@ public:
     // Destroys what is left and gives the exit status.
     int ExitInstance();
 
-    // Commands of the main window, menu and shortcut keys alike.
-    void OnCommand(int command);
-    void OnAppAbout();
-    void OnFileNew();
-    void OnFileOpen();
-    void OnAppExit();
+    // Commands of the main window, menu and shortcut keys alike (OnCommand,
+    // OnFileNew: the shared command table).
+    void OnAppAbout() override;
+    void OnFileOpen() override;
+    void OnAppExit() override;
 
     // The session is ending: nothing to save, so it may end.
     bool QueryEndSession();
@@ -55,7 +55,11 @@ protected:
     virtual SingleDocTemplate CreateDocTemplate();
 
 private:
-    bool CreateDocumentAndWindow();
+    bool HasDocument() const override;
+    bool CreateDocumentAndWindow() override;
+    void RenewAsNewDocument() override { RenewDocument(nullptr); }
+    void SaveDocument() override;
+    void ShowStartUpFailure(const std::string& text) override;
     void RenewDocument(const QString* openedPath);
     void OnCloseMainWindow();
     // Hides the window and lets it, the form and the document go as soon as

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "application_commands.h"
 #include "doc_template.h"
 #include "win32_base.h"
 
@@ -13,7 +14,7 @@ class CQuildorView;
 // The application: start-up, the message loop with the main window's
 // shortcut keys, the commands of the main window, and the one way in which
 // it ends.
-class CQuildorApp {
+class CQuildorApp : public quildor::form::ApplicationCommands {
 public:
     CQuildorApp();
     virtual ~CQuildorApp();
@@ -36,12 +37,11 @@ public:
     // a modal box is open its own loop runs, and the table is not used.
     bool PreTranslateMessage(MSG& message);
 
-    // Commands of the main window, menu and shortcut keys alike.
-    void OnCommand(int command);
-    void OnAppAbout();
-    void OnFileNew();
-    void OnFileOpen();
-    void OnAppExit();
+    // Commands of the main window, menu and shortcut keys alike (OnCommand,
+    // OnFileNew: the shared command table).
+    void OnAppAbout() override;
+    void OnFileOpen() override;
+    void OnAppExit() override;
 
     // The session is ending: nothing to save, so it may end.
     bool QueryEndSession();
@@ -59,7 +59,11 @@ protected:
     virtual SingleDocTemplate CreateDocTemplate();
 
 private:
-    bool CreateDocumentAndWindow();
+    bool HasDocument() const override;
+    bool CreateDocumentAndWindow() override;
+    void RenewAsNewDocument() override { RenewDocument(nullptr); }
+    void SaveDocument() override;
+    void ShowStartUpFailure(const std::string& text) override;
     void RenewDocument(const std::wstring* openedPath);
     void OnCloseMainWindow();
     // Hides the window and destroys it with the form; the objects stay till

@@ -46,6 +46,16 @@ start_program() {
   xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
 }
 
+# Waits until the X window is gone (10 seconds at most).
+window_gone() {
+  for _ in $(seq 100); do
+    xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+    xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits for the program's end; its exit status in $status.
 wait_for_end() {
   status=0
@@ -108,7 +118,7 @@ box=$(window_named "Quildor Windows Application")
 [ -n "$box" ] || fail "no question before writing a table that looks wrong"
 xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
 xdotool key Escape
-sleep 1
+window_gone "$box" || fail "Escape did not end the question"
 kill -0 "$program_pid" 2>/dev/null || fail "the window closed after No"
 [ "$(cat "$work/asked/reinf.inp")" = "$(printf 'earlier output\r\n')" ] || fail "No changed the earlier file"
 [ "$(ls "$work/asked")" = "$(printf 'REINF.PRN\nreinf.inp')" ] || fail "No left files behind"
@@ -119,11 +129,8 @@ box=$(window_named "Quildor Windows Application")
 [ -n "$box" ] || fail "no question the second time"
 xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
 xdotool key y
-for _ in $(seq 100); do
-  done_box=$(xdotool search --onlyvisible --name "^Quildor Windows Application\$" 2>/dev/null | head -1 || true)
-  [ -n "$done_box" ] && [ "$done_box" != "$box" ] && break
-  sleep 0.1
-done
+window_gone "$box" || fail "Yes did not end the question"
+done_box=$(window_named "Quildor Windows Application")
 [ -n "$done_box" ] || fail "no completion box after Yes"
 xdotool windowfocus --sync "$done_box" 2>/dev/null || xdotool windowfocus "$done_box"
 xdotool key Return
