@@ -32,6 +32,34 @@ int Retrying(auto call) {
     return result;
 }
 
+// All of the bytes, however many calls it takes.
+bool WriteAll(int fd, const char* data, std::size_t size, SystemError& error) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error = ErrorFrom(errno);
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Up to `size` bytes; 0 at the end; nothing on a read fault.
+std::optional<std::size_t> ReadSome(int fd, char* data, std::size_t size, SystemError& error) {
+    ssize_t got;
+    do {
+        got = ::read(fd, data, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        error = ErrorFrom(errno);
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
+}
+
 FileIdentity IdentityFrom(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
@@ -209,15 +237,7 @@ std::optional<InputFile> InputFile::Open(const std::string& path) {
 
 std::optional<std::size_t> InputFile::Read(char* data, std::size_t size, SystemError& error) {
     if (m_handle->fd < 0) return 0;
-    ssize_t got;
-    do {
-        got = ::read(m_handle->fd, data, size);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        error = ErrorFrom(errno);
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(got);
+    return ReadSome(m_handle->fd, data, size, error);
 }
 
 FileIdentity InputFile::Identity() const {
@@ -374,17 +394,8 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
 bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
     Handle& h = *m_handle;
     const off_t start = h.written;
-    while (size > 0) {
-        const ssize_t written = ::write(h.fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error = ErrorFrom(errno);
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        h.written += written;
-    }
+    if (!WriteAll(h.fd, data, size, error)) return false;
+    h.written += static_cast<off_t>(size);
 #if defined(__linux__)
     // Let the disk start on what is written while the rest follows, so that
     // the final sync has less to wait for. Only a hint.
@@ -499,17 +510,7 @@ std::optional<ScratchFile> ScratchFile::Create(SystemError& error) {
 }
 
 bool ScratchFile::Write(const char* data, std::size_t size, SystemError& error) {
-    while (size > 0) {
-        const ssize_t written = ::write(m_handle->fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error = ErrorFrom(errno);
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return WriteAll(m_handle->fd, data, size, error);
 }
 
 bool ScratchFile::Rewind(SystemError& error) {
@@ -519,15 +520,7 @@ bool ScratchFile::Rewind(SystemError& error) {
 }
 
 std::optional<std::size_t> ScratchFile::Read(char* data, std::size_t size, SystemError& error) {
-    ssize_t got;
-    do {
-        got = ::read(m_handle->fd, data, size);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        error = ErrorFrom(errno);
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(got);
+    return ReadSome(m_handle->fd, data, size, error);
 }
 
 std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentable) {

@@ -143,6 +143,19 @@ bool WriteAll(HANDLE handle, const char* data, std::size_t size, SystemError& er
     return true;
 }
 
+// Up to `size` bytes; 0 at the end; nothing on a read fault.
+std::optional<std::size_t> ReadSome(HANDLE handle, char* data, std::size_t size, SystemError& error) {
+    DWORD got = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!::ReadFile(handle, data, chunk, &got, nullptr)) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;
+        error = ErrorFrom(code);
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
+}
+
 }  // namespace
 
 // ---- paths and folders ----
@@ -230,15 +243,7 @@ std::optional<InputFile> InputFile::Open(const std::string& path) {
 
 std::optional<std::size_t> InputFile::Read(char* data, std::size_t size, SystemError& error) {
     if (!m_handle->file.valid()) return 0;
-    DWORD got = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!::ReadFile(m_handle->file.get(), data, chunk, &got, nullptr)) {
-        const DWORD code = ::GetLastError();
-        if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;
-        error = ErrorFrom(code);
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(got);
+    return ReadSome(m_handle->file.get(), data, size, error);
 }
 
 FileIdentity InputFile::Identity() const {
@@ -454,14 +459,7 @@ bool ScratchFile::Rewind(SystemError& error) {
 }
 
 std::optional<std::size_t> ScratchFile::Read(char* data, std::size_t size, SystemError& error) {
-    DWORD got = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!::ReadFile(m_handle->file.get(), data, chunk, &got, nullptr)) {
-        if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
-        error = LastError();
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(got);
+    return ReadSome(m_handle->file.get(), data, size, error);
 }
 
 std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentable) {

@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# The Qt window on a virtual display, worked by the keys alone as a user
-# would: started in a folder with a table it never saw, Tab Tab, a
-# description, Alt+V, Enter on the completion box. It must write the same
-# bytes as quildor-convert and end with 0. Then a table with a stray letter:
-# Escape on the question before writing keeps the earlier file and the
-# window, Yes writes quildor-convert's bytes and the program ends with 0.
-# Usage: keys_alone.sh QUILDOR QUILDOR_CONVERT
+# The window worked by the keys alone as a user would, on an X display:
+#  - started in a folder with a table it never saw: Tab Tab, a description,
+#    Alt+V, Enter on the completion box; it must write the same bytes as
+#    the converter and end with 0;
+#  - a table with a stray letter: Escape on the question before writing
+#    keeps the earlier file and the window, Alt+V and Yes write the
+#    converter's bytes, and the program ends with 0;
+#  - a start ended by Alt+F4, which must end with 0 and leave the folder as
+#    it was.
+# --wine: quildor.exe and quildor-convert.exe under Wine, on the display
+# that Wine draws on (run it in scripts/wine-session); --qt: the Qt window
+# and quildor-convert, on a virtual display of its own.
+# Usage: keys_alone.sh --wine|--qt WINDOW_PROGRAM CONVERTER
 set -euo pipefail
-if [ -z "${QUILDOR_KEYS_DISPLAY:-}" ]; then
+kind=$1
+if [ "$kind" = --qt ] && [ -z "${QUILDOR_KEYS_DISPLAY:-}" ]; then
   export QUILDOR_KEYS_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
-window_program=$1
-converter=$2
-export QT_QPA_PLATFORM=xcb
+window_program=$2
+converter=$3
+: "${DISPLAY:?keys_alone.sh needs the display that the window is drawn on}"
+run=()
+encoding=UTF-8
+case "$kind" in
+  --wine) run=(wine); encoding=CP1252 ;;  # the Windows programs write the code page
+  --qt) export QT_QPA_PLATFORM=xcb ;;
+  *) echo "usage: keys_alone.sh --wine|--qt WINDOW_PROGRAM CONVERTER" >&2; exit 2 ;;
+esac
 work=$(mktemp -d)
 program_pid=
 cleanup() {
@@ -27,8 +41,8 @@ fail() {
   exit 1
 }
 
-# The X window with this title once it is there, given the keys; nothing
-# after 60 seconds.
+# The X window of the first window of the program with this title, once
+# there, given the keys; nothing after 60 seconds.
 window_named() {
   local title=$1 found=
   for _ in $(seq 600); do
@@ -39,7 +53,6 @@ window_named() {
   done
   if [ -n "$found" ]; then
     xdotool windowfocus --sync "$found" 2>/dev/null || xdotool windowfocus "$found" 2>/dev/null || true
-    sleep 0.3
   fi
   echo "$found"
 }
@@ -54,22 +67,32 @@ window_gone() {
 }
 
 start_program() {
-  (cd "$1" && exec "$window_program") &
+  (cd "$1" && exec "${run[@]}" "$window_program") &
   program_pid=$!
   [ -n "$(window_named "Mathcad to Rebar Format Conversion v2.2")" ] || fail "the main window did not come"
 }
 
+# Waits for the program's end; its exit status in $status.
 wait_for_end() {
   status=0
   wait "$program_pid" || status=$?
   program_pid=
 }
 
-# A table in Mathcad's columns, every value within its columns.
-mkdir -p "$work/window" "$work/converter" "$work/asked" "$work/asked-converter"
-awk -v seed=11 'BEGIN {
+# Converts the table of FOLDER with the converter into reinf.inp there.
+convert() {
+  local folder=$1
+  shift
+  (cd "$folder" && "${run[@]}" "$converter" "$@" reinf.inp 2>/dev/null) ||
+    fail "the converter did not convert the table of $(basename "$folder")"
+}
+
+# A table: random lines in Mathcad's columns, with continuations, every
+# value within its columns.
+mkdir -p "$work/window" "$work/converter" "$work/asked" "$work/asked-converter" "$work/closed"
+awk -v seed=7 'BEGIN {
   srand(seed)
-  for (line = 0; line < 300; ++line) {
+  for (line = 0; line < 400; ++line) {
     text = ""
     for (f = 0; f < 16; ++f) {
       if (f == 0) v = rand() < 0.2 ? -1 : 1 + int(rand() * 9)
@@ -93,10 +116,13 @@ xdotool key --delay 50 alt+v
 xdotool key Return
 wait_for_end
 [ "$status" -eq 0 ] || fail "the program ended with $status"
-(cd "$work/converter" && "$converter" -d "$description" reinf.inp 2>/dev/null) ||
-  fail "quildor-convert did not convert the table"
+convert "$work/converter" -d "$description"
 cmp "$work/window/reinf.inp" "$work/converter/reinf.inp" ||
-  fail "the window and quildor-convert wrote different bytes"
+  fail "the window and the converter wrote different bytes"
+# The description line as typed, in the encoding the programs write it in.
+printf '*        %s\r\n' "$description" | iconv -f UTF-8 -t "$encoding" > "$work/line"
+cmp -n "$(stat -c %s "$work/line")" "$work/line" "$work/window/reinf.inp" ||
+  fail "the description line is not the one typed"
 
 # A stray letter in line 5: the question before writing.
 sed '5s/^\(.\{12\}\)./\1x/' "$work/window/REINF.PRN" > "$work/asked/REINF.PRN"
@@ -121,8 +147,14 @@ window_gone "$box" || fail "Yes did not end the question"
 xdotool key Return
 wait_for_end
 [ "$status" -eq 0 ] || fail "after Yes the program ended with $status"
-(cd "$work/asked-converter" && "$converter" reinf.inp 2>/dev/null) ||
-  fail "quildor-convert did not convert the table with the stray letter"
+convert "$work/asked-converter"
 cmp "$work/asked/reinf.inp" "$work/asked-converter/reinf.inp" ||
-  fail "after Yes the window and quildor-convert wrote different bytes"
-echo "keys_alone: the keys alone wrote quildor-convert's bytes, asked before a table that looks wrong, and ended with 0"
+  fail "after Yes the window and the converter wrote different bytes"
+
+# Alt+F4 ends it too, asking nothing and writing nothing.
+start_program "$work/closed"
+xdotool key alt+F4
+wait_for_end
+[ "$status" -eq 0 ] || fail "after Alt+F4 the program ended with $status"
+[ -z "$(ls -A "$work/closed")" ] || fail "Alt+F4 left files behind"
+echo "keys_alone: the keys alone wrote the converter's bytes, asked before a table that looks wrong, and every end gave 0"
