@@ -362,10 +362,7 @@ TEST(Converter, FilesHeldByAnotherProgram) {
     WriteFile(dir / "reinf.inp", "earlier output");
     for (const char* held : {"REINF.PRN", "reinf.inp"}) {
         Process holder(QUILDOR_HOLD_FILE, {Joined(dir.str(), held)});
-        for (int i = 0; i < 400 && holder.OutputSoFar().find("held") == std::string::npos; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_NE(holder.OutputSoFar().find("held"), std::string::npos);
+        ASSERT_TRUE(quildor::testing::WaitForOutput(holder, "held"));
         const ProcessResult r = Convert(dir.path(), {});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, std::string(held) == "REINF.PRN" ? "Cannot find REINF.PRN input file\n"

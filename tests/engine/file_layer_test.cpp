@@ -41,12 +41,7 @@ std::string Table(int lines) {
 }
 
 // Waits until the probe holds at its table line.
-void WaitUntilPaused(Process& probe) {
-    for (int i = 0; i < 2000 && probe.OutputSoFar().find("paused") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_NE(probe.OutputSoFar().find("paused"), std::string::npos);
-}
+void WaitUntilPaused(Process& probe) { ASSERT_TRUE(testing::WaitForOutput(probe, "paused")); }
 
 class Quiet : public ConversionShell {
 public:

@@ -13,21 +13,35 @@
 # and quildor-convert, on a virtual display of its own.
 # Usage: keys_alone.sh --wine|--qt WINDOW_PROGRAM CONVERTER
 set -euo pipefail
+# Every key goes only once the window is ready for it: the window meant for
+# it is the one with the keyboard focus (asked of the X server), and under
+# Wine also the active window with the focus on the control meant for it,
+# and a typed text is in its box before the next key (asked of Windows by
+# window_probe). Nothing waits for a time; a bound of two minutes ends a
+# wait for a program that hangs.
 kind=$1
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 if [ "$kind" = --qt ] && [ -z "${QUILDOR_KEYS_DISPLAY:-}" ]; then
   export QUILDOR_KEYS_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  exec "$top/scripts/virtual-display" "$0" "$@"
 fi
 window_program=$2
 converter=$3
+probe=${4:-}
 : "${DISPLAY:?keys_alone.sh needs the display that the window is drawn on}"
 run=()
 encoding=UTF-8
 case "$kind" in
-  --wine) run=(wine); encoding=CP1252 ;;  # the Windows programs write the code page
+  --wine) run=(wine); encoding=CP1252  # the Windows programs write the code page
+          [ -n "$probe" ] || { echo "keys_alone.sh --wine needs the window probe" >&2; exit 2; } ;;
   --qt) export QT_QPA_PLATFORM=xcb ;;
-  *) echo "usage: keys_alone.sh --wine|--qt WINDOW_PROGRAM CONVERTER" >&2; exit 2 ;;
+  *) echo "usage: keys_alone.sh --wine WINDOW_PROGRAM CONVERTER PROBE | --qt WINDOW_PROGRAM CONVERTER" >&2
+     exit 2 ;;
 esac
+main_title="Mathcad to Rebar Format Conversion v2.2"
+box_title="Quildor Windows Application"
+# The form's controls and the message boxes' buttons, as Windows numbers them.
+target_box=1000 browse_button=1001 description_box=1002 ok_button=1 yes_button=6 no_button=7
 work=$(mktemp -d)
 program_pid=
 cleanup() {
@@ -41,27 +55,58 @@ fail() {
   exit 1
 }
 
-# The X window of the first window of the program with this title, once
-# there, given the keys; nothing after 60 seconds.
-window_named() {
-  local title=$1 found=
-  for _ in $(seq 600); do
-    found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
+bound=1200  # two minutes of polls
+poll() { sleep 0.1; }
+
+# The X window of the first shown window with this title, other than
+# EXCEPT, once there.
+x_window() {
+  local title=$1 except=${2:-} found=
+  for _ in $(seq "$bound"); do
+    found=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -vx "${except:-none}" | head -1 || true)
     [ -n "$found" ] && break
-    if ! kill -0 "$program_pid" 2>/dev/null; then break; fi
-    sleep 0.1
+    poll
   done
-  if [ -n "$found" ]; then
-    xdotool windowfocus --sync "$found" 2>/dev/null || xdotool windowfocus "$found" 2>/dev/null || true
-  fi
   echo "$found"
 }
 
-# Waits until the X window is gone (10 seconds at most).
-window_gone() {
-  for _ in $(seq 100); do
+# Waits until the X window has the keyboard focus, giving it the focus as a
+# click would where it has not.
+x_focused() {
+  local id=$1
+  for _ in $(seq "$bound"); do
+    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$id" ] && return 0
+    xdotool windowfocus "$id" 2>/dev/null || true
+    poll
+  done
+  return 1
+}
+
+# Waits until the window TITLE (other than the X window EXCEPT) takes keys,
+# under Wine with the focus on CONTROL (any of its controls where none is
+# named); its X window in $window.
+ready() {
+  local title=$1 control=${2:-} except=${3:-}
+  if [ "$kind" = --wine ]; then
+    wine "$probe" focus "$title" $control >/dev/null || fail "\"$title\" did not take the focus"
+  fi
+  window=$(x_window "$title" "$except")
+  [ -n "$window" ] || fail "no window \"$title\""
+  x_focused "$window" || fail "\"$title\" did not get the keys"
+}
+
+# Waits until the box CONTROL of the main window holds TEXT (under Wine).
+holds() {
+  if [ "$kind" = --wine ]; then
+    wine "$probe" text "$main_title" "$1" "$2" >/dev/null || fail "the box $1 does not hold \"$2\""
+  fi
+}
+
+# Waits until the X window is gone.
+x_gone() {
+  for _ in $(seq "$bound"); do
     xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.1
+    poll
   done
   return 1
 }
@@ -69,14 +114,18 @@ window_gone() {
 start_program() {
   (cd "$1" && exec "${run[@]}" "$window_program") &
   program_pid=$!
-  [ -n "$(window_named "Mathcad to Rebar Format Conversion v2.2")" ] || fail "the main window did not come"
+  ready "$main_title" "$target_box"
 }
 
-# Waits for the program's end; its exit status in $status.
+# Waits for the program's end; its exit status in $status. Wine's launcher
+# may end before the program's windows do: the window is watched too.
 wait_for_end() {
   status=0
   wait "$program_pid" || status=$?
   program_pid=
+  if [ "$kind" = --wine ]; then
+    wine "$probe" gone "$main_title" >/dev/null || fail "the main window is still there"
+  fi
 }
 
 # Converts the table of FOLDER with the converter into reinf.inp there.
@@ -109,10 +158,14 @@ cp "$work/window/REINF.PRN" "$work/converter/REINF.PRN"
 description="Box culvert 2 x 3.0 - Brücke"
 
 start_program "$work/window"
-xdotool key --delay 50 Tab Tab
+xdotool key Tab
+ready "$main_title" "$browse_button"
+xdotool key Tab
+ready "$main_title" "$description_box"
 xdotool type --delay 30 "$description"
-xdotool key --delay 50 alt+v
-[ -n "$(window_named "Quildor Windows Application")" ] || fail "no completion box"
+holds "$description_box" "$description"
+xdotool key alt+v
+ready "$box_title" "$ok_button"
 xdotool key Return
 wait_for_end
 [ "$status" -eq 0 ] || fail "the program ended with $status"
@@ -129,21 +182,21 @@ sed '5s/^\(.\{12\}\)./\1x/' "$work/window/REINF.PRN" > "$work/asked/REINF.PRN"
 cp "$work/asked/REINF.PRN" "$work/asked-converter/REINF.PRN"
 printf 'earlier output\r\n' > "$work/asked/reinf.inp"
 start_program "$work/asked"
-xdotool key --delay 50 alt+v
-box=$(window_named "Quildor Windows Application")
-[ -n "$box" ] || fail "no question before writing a table that looks wrong"
+xdotool key alt+v
+ready "$box_title" "$no_button"
+box=$window
 xdotool key Escape
-window_gone "$box" || fail "Escape did not end the question"
+x_gone "$box" || fail "Escape did not end the question"
+ready "$main_title"
 kill -0 "$program_pid" 2>/dev/null || fail "the window closed after No"
 [ "$(cat "$work/asked/reinf.inp")" = "$(printf 'earlier output\r\n')" ] || fail "No changed the earlier file"
 [ "$(ls "$work/asked")" = "$(printf 'REINF.PRN\nreinf.inp')" ] || fail "No left files behind"
-[ -n "$(window_named "Mathcad to Rebar Format Conversion v2.2")" ] || fail "the window is gone after No"
-xdotool key --delay 50 alt+v
-box=$(window_named "Quildor Windows Application")
-[ -n "$box" ] || fail "no question the second time"
+xdotool key alt+v
+ready "$box_title" "$no_button" "$box"
+box=$window
 xdotool key y
-window_gone "$box" || fail "Yes did not end the question"
-[ -n "$(window_named "Quildor Windows Application")" ] || fail "no completion box after Yes"
+x_gone "$box" || fail "Yes did not end the question"
+ready "$box_title" "$ok_button" "$box"
 xdotool key Return
 wait_for_end
 [ "$status" -eq 0 ] || fail "after Yes the program ended with $status"

@@ -62,6 +62,10 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// Waits until the program has written TEXT to standard output; false when
+// it has not after two minutes.
+bool WaitForOutput(const Process& process, const std::string& text);
+
 // Runs a program to its end.
 ProcessResult RunProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});
