@@ -29,6 +29,8 @@ int Convert(const CommandLine& command) {
     quildor::ConversionOptions options;
     options.observer = &warnings;
     options.toStandardOutput = command.target == "-";
+    quildor::RunDetails details;
+    options.details = &details;
 
     quildor::ConversionOutcome outcome;
     try {
@@ -39,6 +41,13 @@ int Convert(const CommandLine& command) {
     } catch (...) {
         console::Err(quildor::RunFailureText() + "\n");
         return 1;
+    }
+    // What the system said, after the window's text.
+    if (!details.reason.empty()) console::Err("quildor-convert: " + details.reasonPath + ": " + details.reason + "\n");
+    if (!details.notDurableReason.empty()) {
+        console::Err("quildor-convert: warning: " + details.reasonPath +
+                     ": the file is in place, but the system did not confirm that it is on disk: " +
+                     details.notDurableReason + "\n");
     }
     warnings.ForEachFormatted([](std::string_view lines) { console::Err(lines); });
     if (outcome == quildor::ConversionOutcome::Withheld) {

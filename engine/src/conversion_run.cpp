@@ -115,8 +115,11 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
         return ConversionOutcome::TargetNameMissing;
     }
 
-    std::optional<MathcadTable> table = OpenMathcadTable(values.workDir);
+    RunDetails ignored;
+    RunDetails& details = options.details ? *options.details : ignored;
+    std::optional<MathcadTable> table = OpenMathcadTable(values.workDir, &details.reason);
     if (!table) {
+        details.reasonPath = files::AbsolutePath(MathcadTablePath(values.workDir));
         shell.ShowMessage(text::kTableNotFound, MessageIcon::Warning);
         MakeCurrent(values.workDir);
         return ConversionOutcome::TableNotFound;
@@ -124,10 +127,13 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
     TableObserver* const observer = options.observer;
     if (observer) observer->OnTableOpened(table->fileName());
 
+    files::SystemError openError;
     std::optional<TargetFile> target =
         options.toStandardOutput ? TargetFile::OpenStandardOutput(observer && observer->MayDeclineToWrite())
-                                 : TargetFile::Open(values.targetFile, *table);
+                                 : TargetFile::Open(values.targetFile, *table, openError);
     if (!target) {
+        details.reasonPath = files::AbsolutePath(values.targetFile);
+        details.reason = openError.reason;
         shell.ShowMessage(std::string(text::kCannotOpenTargetBefore) + values.targetFile +
                               text::kCannotOpenTargetAfter,
                           MessageIcon::Warning);
@@ -143,7 +149,8 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
         MakeCurrent(values.workDir);
         return ConversionOutcome::Withheld;
     }
-    target->Commit();
+    target->Commit(details.notDurableReason);
+    if (!details.notDurableReason.empty()) details.reasonPath = files::AbsolutePath(values.targetFile);
     shell.ShowMessage(text::kConversionComplete, MessageIcon::None);
 
     MakeCurrent(values.workDir);

@@ -27,6 +27,16 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// What stands at a path, as the replace policy weighs it.
+struct FileFacts {
+    enum class Kind { Missing, RegularFile, Folder, Other };
+    Kind kind = Kind::Missing;
+    bool readOnly = false;      // nobody may write it, or the read-only attribute
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // the modification time, in the platform's finest unit
+};
+
 // The separator put between a folder and a name.
 char PathSeparator();
 bool IsPathSeparator(char c);
@@ -53,8 +63,9 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // the platform can say so.
 class InputFile {
 public:
-    // Nothing when the path is not a regular file that can be opened.
-    static std::optional<InputFile> Open(const std::string& path);
+    // Nothing when the path is not a regular file that can be opened; then
+    // `error` says why, where the system said it.
+    static std::optional<InputFile> Open(const std::string& path, SystemError* error = nullptr);
 
     InputFile(InputFile&&) noexcept;
     InputFile& operator=(InputFile&&) noexcept;
@@ -62,7 +73,7 @@ public:
 
     // Up to `size` bytes; 0 at the end; nothing on a read fault.
     std::optional<std::size_t> Read(char* data, std::size_t size, SystemError& error);
-    FileIdentity Identity() const;
+    FileFacts Facts() const;
     bool IsOpen() const;
     void Close();
 
@@ -76,7 +87,7 @@ private:
 // A file that a replacement must never overwrite: the open table, under any
 // of its names, and any name in its folder that matches its name ignoring case.
 struct ProtectedFile {
-    FileIdentity file;
+    FileFacts file;
     std::optional<FileIdentity> folder;
     std::string name;
 };
@@ -89,9 +100,11 @@ class NewFile {
 public:
     // Prepares to replace the file `name` (a path relative to the current
     // directory, links followed) or to create it. Nothing, with the reason,
-    // when it must not or cannot be written: a folder, a read-only file, a
-    // missing folder, the protected file, a file held open by another
-    // process, a file whose owner the new content could not keep.
+    // when it must not or cannot be written (the replace policy): a folder, a
+    // read-only file, anything but a regular file, a name Windows keeps for a
+    // device or a stream, a missing folder, the protected file however it is
+    // reached, a file held open by another process, a file whose owner,
+    // access list or extended attributes the new content could not keep.
     static std::optional<NewFile> Create(const std::string& name, const ProtectedFile& keep,
                                          SystemError& error);
     // Writes straight into standard output.
@@ -102,9 +115,18 @@ public:
     ~NewFile();  // discards what was not committed
 
     bool Write(const char* data, std::size_t size, SystemError& error);
-    // Puts the content on disk and in the target's place, then makes the
-    // folder's new entry durable too.
-    bool Commit(SystemError& error);
+
+    enum class Committed {
+        Yes,            // in the target's place, on disk, and so is the folder's entry
+        YesNotDurable,  // in place, but the folder's entry was not confirmed on disk
+        ContentFailed,  // the content could not be put on disk; the target is as it was
+        NotReplaced,    // complete, but the target could not be replaced; it is as it was
+    };
+    // Puts the content on disk, then in the target's place, then makes the
+    // folder's new entry durable too. Everything that can fail about the
+    // content is done before the target changes. `error` says why for
+    // anything but Yes.
+    Committed Commit(SystemError& error);
     // Drops the content; the target stays as it was.
     void Discard();
 
@@ -120,6 +142,8 @@ private:
 class ScratchFile {
 public:
     static std::optional<ScratchFile> Create(SystemError& error);
+    // The folder scratch files are made in, for messages.
+    static std::string Folder();
 
     ScratchFile(ScratchFile&&) noexcept;
     ScratchFile& operator=(ScratchFile&&) noexcept;
@@ -146,10 +170,18 @@ std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentab
 // Names matched ignoring the case of ASCII letters, as Windows matches them.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
+// The facts of the file or folder a path names, links followed; Missing
+// when there is none. Nothing, with the reason, when the system cannot say.
+std::optional<FileFacts> FactsOf(const std::string& path, SystemError& error);
+
 namespace testing {
 // Makes NewFile act as on a file system that refuses unnamed files, so that
 // the content is written under a hidden temporary name. Tests only.
 void RefuseUnnamedFiles(bool refuse);
+// Makes the next replacement of an existing file on Windows fail as the
+// system's replace can fail: with this error code, and leaving the files as
+// the system would have left them. 0: no failure. Tests only.
+void FailNextReplace(unsigned long code);
 }  // namespace testing
 
 }  // namespace quildor::files

@@ -1,21 +1,25 @@
-// The file layer on POSIX systems (Linux first).
+// The file layer on POSIX systems (Linux first): the system calls beneath
+// the replace policy.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <random>
 
 #include "file_layer.h"
+#include "replace_policy.h"
 
 namespace quildor::files {
 namespace {
@@ -23,6 +27,7 @@ namespace {
 std::atomic<bool> g_refuseUnnamedFiles{false};
 
 SystemError ErrorFrom(int code) { return {code, std::strerror(code)}; }
+SystemError ErrorFrom(int code, const std::string& what) { return {code, what + ": " + std::strerror(code)}; }
 
 int Retrying(auto call) {
     int result;
@@ -64,6 +69,19 @@ FileIdentity IdentityFrom(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+FileFacts FactsFrom(const struct stat& info) {
+    FileFacts facts;
+    facts.kind = S_ISREG(info.st_mode)   ? FileFacts::Kind::RegularFile
+                 : S_ISDIR(info.st_mode) ? FileFacts::Kind::Folder
+                                         : FileFacts::Kind::Other;
+    // A file nobody may write is read-only, also to the administrator.
+    facts.readOnly = (info.st_mode & 0222) == 0;
+    facts.identity = IdentityFrom(info);
+    facts.size = static_cast<std::uint64_t>(info.st_size);
+    facts.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return facts;
+}
+
 // Follows symbolic links at the end of the path, so that the file they point
 // to is replaced and the links stay. Empty when the links go round in circles.
 std::string FollowLinks(std::string path) {
@@ -85,16 +103,6 @@ unsigned CurrentUmask() {
     return static_cast<unsigned>(mask);
 }
 
-// A name for a hidden file of our own in a folder; short, so that it fits
-// beside any name the file system accepts.
-std::string TemporaryName() {
-    static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = ".quildor-";
-    for (int i = 0; i < 10; ++i) name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
-    return name;
-}
-
 // A file that exceeds the file-size limit is a failed write, not the end of
 // the process.
 void IgnoreFileSizeSignal() {
@@ -107,16 +115,19 @@ void IgnoreFileSizeSignal() {
     });
 }
 
-// Keeps SIGINT, SIGTERM and SIGHUP waiting while a file is given its names,
-// so that none of them ends the process between two of those steps.
+// The signals whose default action ends the process and that can be caught.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+constexpr std::size_t kEndingSignalCount = std::size(kEndingSignals);
+
+// Keeps the ending signals waiting while a file is given its names, so that
+// none of them ends the process between two of those steps.
 class SignalsHeld {
 public:
     SignalsHeld() {
         sigset_t held;
         sigemptyset(&held);
-        sigaddset(&held, SIGINT);
-        sigaddset(&held, SIGTERM);
-        sigaddset(&held, SIGHUP);
+        for (int signal : kEndingSignals) sigaddset(&held, signal);
         ::pthread_sigmask(SIG_BLOCK, &held, &m_saved);
     }
     ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr); }
@@ -127,21 +138,30 @@ private:
     sigset_t m_saved;
 };
 
-// Where the file system refuses unnamed files, the new content has a hidden
-// name until it is complete. If SIGINT, SIGTERM or SIGHUP ends the process
-// meanwhile, that file goes first. One at a time: a run writes one file.
+// While the new content has a hidden name, an ending signal removes that
+// file first, then ends the process as the signal would have. A signal the
+// process ignores stays ignored. One at a time: a run writes one file.
+// Whatever no handler can catch (SIGKILL, a power cut) leaves the file; the
+// next run in that folder removes it (RemoveStaleTemporaries).
 namespace named_temporary {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[3];
+struct sigaction g_previous[kEndingSignalCount];
+bool g_installed[kEndingSignalCount];
 volatile std::sig_atomic_t g_armed = 0;
 int g_folder = -1;
 char g_name[64];
 
+void Restore() {
+    for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+        if (g_installed[i]) ::sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+        g_installed[i] = false;
+    }
+}
+
 extern "C" void RemoveAndEnd(int signal) {
     if (g_armed) ::unlinkat(g_folder, g_name, 0);
     g_armed = 0;
-    for (std::size_t i = 0; i < 3; ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    Restore();
     ::raise(signal);
 }
 
@@ -153,18 +173,116 @@ void Arm(int folder, const std::string& name) {
     struct sigaction action{};
     action.sa_handler = RemoveAndEnd;
     sigemptyset(&action.sa_mask);
-    for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
-    for (std::size_t i = 0; i < 3; ++i) ::sigaction(kSignals[i], &action, &g_previous[i]);
+    for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+    for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+        struct sigaction current{};
+        if (::sigaction(kEndingSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        g_installed[i] = ::sigaction(kEndingSignals[i], &action, &g_previous[i]) == 0;
+    }
 }
 
 void Disarm() {
     SignalsHeld held;
     if (!g_armed) return;
     g_armed = 0;
-    for (std::size_t i = 0; i < 3; ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    Restore();
 }
 
 }  // namespace named_temporary
+
+// A second open of the same file, which holds the lock that tells other
+// runs that its hidden name is not stale. Its own open, so that closing the
+// written one (and learning of its failure) does not drop the lock.
+int OpenLock(int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int lock = Retrying([&] { return ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); });
+    if (lock < 0) lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock >= 0 && Retrying([&] { return ::flock(lock, LOCK_EX | LOCK_NB); }) != 0) {
+        ::close(lock);
+        return -1;
+    }
+    return lock;
+}
+
+// Hidden files of this program that no live run holds: what a run ended by
+// SIGKILL or a power cut left behind.
+void RemoveStaleTemporaries(int folder) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!policy::IsTemporaryName(entry->d_name)) continue;
+        const int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(folder, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Whether NAME in FOLDER is still the file open as FD.
+bool NameIsFile(int folder, const std::string& name, int fd) {
+    struct stat named, open;
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Moves FROM to TO in FOLDER; where TO must be new, never over a file that
+// appeared there meanwhile.
+int RenameInFolder(int folder, const std::string& from, const std::string& to, bool mustBeNew) {
+#if defined(RENAME_NOREPLACE)
+    if (mustBeNew) {
+        if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS) return -1;
+    }
+#else
+    (void)mustBeNew;
+#endif
+    return ::renameat(folder, from.c_str(), folder, to.c_str());
+}
+
+// The access list and the users' extended attributes of FROM, set on FD.
+bool CopyAccessAndAttributes(const std::string& from, int fd, SystemError& error) {
+    const auto fail = [&](int code) {
+        error = ErrorFrom(code, "its access list or extended attributes could not be kept");
+        return false;
+    };
+    ssize_t length = ::listxattr(from.c_str(), nullptr, 0);
+    if (length < 0) return errno == ENOTSUP ? true : fail(errno);
+    std::vector<char> names(static_cast<std::size_t>(length) + 1);
+    length = ::listxattr(from.c_str(), names.data(), names.size());
+    if (length < 0) return fail(errno);
+    for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
+        const std::string_view attribute = name;
+        if (!attribute.starts_with("user.") && attribute != "system.posix_acl_access") continue;
+        const ssize_t size = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (size < 0) return fail(errno);
+        std::vector<char> value(static_cast<std::size_t>(size) + 1);
+        const ssize_t got = ::getxattr(from.c_str(), name, value.data(), value.size());
+        if (got < 0) return fail(errno);
+        if (::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) != 0) return fail(errno);
+    }
+    return true;
+}
+
+SystemError RefusalError(policy::Refusal refusal) {
+    switch (refusal) {
+        case policy::Refusal::Folder: return ErrorFrom(EISDIR);
+        case policy::Refusal::ReadOnly: return ErrorFrom(EACCES);
+        case policy::Refusal::NotAFile: return {ENODEV, "not a regular file"};
+        case policy::Refusal::TheTable: return {EBUSY, "this is the table being read"};
+        case policy::Refusal::DeviceName: return ErrorFrom(EINVAL);
+        case policy::Refusal::None: break;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -222,14 +340,19 @@ InputFile::InputFile(InputFile&&) noexcept = default;
 InputFile& InputFile::operator=(InputFile&&) noexcept = default;
 InputFile::~InputFile() = default;
 
-std::optional<InputFile> InputFile::Open(const std::string& path) {
+std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error) {
+    const auto fail = [&](SystemError why) -> std::optional<InputFile> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
     // Not blocking: a pipe of that name must not wait for a writer.
     const int fd = Retrying([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return fail(ErrorFrom(errno));
     auto handle = std::make_unique<Handle>();
     handle->fd = fd;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::fstat(fd, &info) != 0) return fail(ErrorFrom(errno));
+    if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? ErrorFrom(EISDIR) : RefusalError(policy::Refusal::NotAFile));
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return InputFile(std::move(handle));
@@ -240,10 +363,10 @@ std::optional<std::size_t> InputFile::Read(char* data, std::size_t size, SystemE
     return ReadSome(m_handle->fd, data, size, error);
 }
 
-FileIdentity InputFile::Identity() const {
+FileFacts InputFile::Facts() const {
     struct stat info;
     if (m_handle->fd < 0 || ::fstat(m_handle->fd, &info) != 0) return {};
-    return IdentityFrom(info);
+    return FactsFrom(info);
 }
 
 bool InputFile::IsOpen() const { return m_handle->fd >= 0; }
@@ -253,28 +376,39 @@ void InputFile::Close() {
     m_handle->fd = -1;
 }
 
+std::optional<FileFacts> FactsOf(const std::string& path, SystemError& error) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) return FactsFrom(info);
+    if (errno == ENOENT) return FileFacts{};
+    error = ErrorFrom(errno);
+    return std::nullopt;
+}
+
 // ---- the new file ----
 
 struct NewFile::Handle {
     int fd = -1;
+    int lock = -1;             // holds the lock on a named one (OpenLock)
     int folder = -1;           // the folder it stands in
-    bool direct = false;       // writing into the target itself: a device, a pipe, standard output
+    bool standardOutput = false;
     bool unnamed = false;      // an unnamed file (O_TMPFILE), named only at the commit
     bool targetExisted = false;
     std::string finalName;     // its name in the folder once committed
-    std::string temporaryName; // its hidden name meanwhile, for a named one
+    std::string temporaryName; // its hidden name meanwhile
     off_t written = 0;
 
     ~Handle() { Drop(); }
 
     void Drop() {
         if (!temporaryName.empty()) {
-            named_temporary::Disarm();
             ::unlinkat(folder, temporaryName.c_str(), 0);
+            named_temporary::Disarm();
             temporaryName.clear();
         }
-        if (fd >= 0 && fd != STDOUT_FILENO) ::close(fd);
+        if (fd >= 0 && !standardOutput) ::close(fd);
         fd = -1;
+        if (lock >= 0) ::close(lock);
+        lock = -1;
         if (folder >= 0) ::close(folder);
         folder = -1;
     }
@@ -288,106 +422,158 @@ NewFile::~NewFile() = default;
 NewFile NewFile::StandardOutput() {
     auto handle = std::make_unique<Handle>();
     handle->fd = STDOUT_FILENO;
-    handle->direct = true;
+    handle->standardOutput = true;
     return NewFile(std::move(handle));
 }
 
-std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedFile& keep,
-                                       SystemError& error) {
+namespace {
+
+// The folder that will hold the new file, opened for the calls relative to it.
+bool OpenFolder(NewFile::Handle& h, const std::string& folderPath, SystemError& error) {
+    h.folder = Retrying([&] { return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+#if defined(O_PATH)
+    if (h.folder < 0 && errno == EACCES) {
+        // A folder we may write in but not list: it still takes the file.
+        h.folder = Retrying([&] { return ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+    }
+#endif
+    if (h.folder >= 0) return true;
+    error = ErrorFrom(errno);
+    return false;
+}
+
+// An unnamed file in the folder. False with no error where the file system
+// has none.
+bool OpenUnnamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
+#if defined(O_TMPFILE)
+    if (g_refuseUnnamedFiles) return false;
+    h.fd = Retrying([&] { return ::openat(h.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+    if (h.fd >= 0) {
+        h.unnamed = true;
+        h.lock = OpenLock(h.fd);
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != ENOENT && errno != EINVAL) error = ErrorFrom(errno);
+#else
+    (void)h, (void)mode, (void)error;
+#endif
+    return false;
+}
+
+// A file under a hidden name of its own, locked as this run's, and removed
+// if an ending signal comes before it has the target's name.
+bool OpenNamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = policy::TemporaryName();
+        SignalsHeld held;
+        h.fd = Retrying([&] {
+            return ::openat(h.folder, temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
+        });
+        if (h.fd < 0) {
+            if (errno == EEXIST) continue;
+            error = ErrorFrom(errno);
+            return false;
+        }
+        h.lock = OpenLock(h.fd);
+        // Another run may have taken it for stale before the lock held.
+        if (h.lock >= 0 && NameIsFile(h.folder, temporary, h.fd)) {
+            h.temporaryName = temporary;
+            named_temporary::Arm(h.folder, temporary);
+            return true;
+        }
+        if (h.lock >= 0) ::unlinkat(h.folder, temporary.c_str(), 0);
+        ::close(h.fd);
+        h.fd = -1;
+        if (h.lock >= 0) ::close(h.lock);
+        h.lock = -1;
+    }
+    error = ErrorFrom(EEXIST);
+    return false;
+}
+
+// The replacement keeps the old file's owner, group, permissions, access
+// list and extended attributes, or it is not made: a file its owner could no
+// longer read, or others could read now, is no success.
+bool KeepWhatTheOldFileHad(NewFile::Handle& h, const std::string& oldPath, mode_t mode, SystemError& error) {
+    if (h.targetExisted) {
+        struct stat info;
+        if (::stat(oldPath.c_str(), &info) != 0) {
+            error = ErrorFrom(errno);
+            return false;
+        }
+        if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+            ::fchown(h.fd, info.st_uid, info.st_gid) != 0) {
+            error = ErrorFrom(errno, "its owner could not be kept");
+            return false;
+        }
+    }
+    if (::fchmod(h.fd, mode) != 0) {
+        error = ErrorFrom(errno);
+        return false;
+    }
+    return !h.targetExisted || CopyAccessAndAttributes(oldPath, h.fd, error);
+}
+
+// The unnamed file gets its hidden name, locked, just before the rename.
+bool NameTheUnnamed(NewFile::Handle& h, SystemError& error) {
+    const std::string self = "/proc/self/fd/" + std::to_string(h.fd);
+    int code = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = policy::TemporaryName();
+        bool linked = ::linkat(AT_FDCWD, self.c_str(), h.folder, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+#if defined(AT_EMPTY_PATH)
+        // Without /proc, the privileged way.
+        if (!linked && errno == ENOENT) linked = ::linkat(h.fd, "", h.folder, temporary.c_str(), AT_EMPTY_PATH) == 0;
+#endif
+        if (linked) {
+            h.temporaryName = temporary;
+            named_temporary::Arm(h.folder, temporary);
+            h.unnamed = false;
+            return true;
+        }
+        if ((code = errno) != EEXIST) break;
+    }
+    error = ErrorFrom(code);
+    return false;
+}
+
+}  // namespace
+
+std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedFile& keep, SystemError& error) {
     IgnoreFileSizeSignal();
-    const auto refuse = [&](int code) -> std::optional<NewFile> {
-        error = ErrorFrom(code);
+    const auto refuse = [&](SystemError why) -> std::optional<NewFile> {
+        error = std::move(why);
         return std::nullopt;
     };
-    if (name.empty() || IsPathSeparator(name.back())) return refuse(EISDIR);
+    if (name.empty() || IsPathSeparator(name.back())) return refuse(RefusalError(policy::Refusal::Folder));
     const std::string finalPath = FollowLinks(name);
-    if (finalPath.empty()) return refuse(ELOOP);
+    if (finalPath.empty()) return refuse(ErrorFrom(ELOOP));
+    const std::string folderPath = FolderOf(finalPath);
+
+    const std::optional<FileFacts> target = FactsOf(finalPath, error);
+    if (!target) return std::nullopt;
+    const policy::Refusal refusal =
+        policy::RefusalFor(*target, NameOf(finalPath), IdentityOf(folderPath), keep);
+    if (refusal != policy::Refusal::None) return refuse(RefusalError(refusal));
+    const bool exists = target->kind != FileFacts::Kind::Missing;
+    if (exists && ::access(finalPath.c_str(), W_OK) != 0) return refuse(ErrorFrom(errno));
 
     auto handle = std::make_unique<Handle>();
     handle->finalName = NameOf(finalPath);
-    const std::string folderPath = FolderOf(finalPath);
+    handle->targetExisted = exists;
+    if (!OpenFolder(*handle, folderPath, error)) return std::nullopt;
+    RemoveStaleTemporaries(handle->folder);
 
-    struct stat info;
-    mode_t mode = 0;
-    bool keepOwner = false;
-    uid_t owner = 0;
-    gid_t group = 0;
-    if (::stat(finalPath.c_str(), &info) == 0) {
-        if (IdentityFrom(info) == keep.file) return refuse(EBUSY);
-        if (S_ISDIR(info.st_mode)) return refuse(EISDIR);
-        // A file nobody may write is read-only, also to the administrator.
-        if ((info.st_mode & 0222) == 0) return refuse(EACCES);
-        if (::access(finalPath.c_str(), W_OK) != 0) return refuse(errno);
-        if (!S_ISREG(info.st_mode)) {
-            // A device or a pipe cannot be replaced: write into it.
-            handle->fd = Retrying([&] { return ::open(finalPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); });
-            if (handle->fd < 0) return refuse(errno);
-            handle->direct = true;
-            return NewFile(std::move(handle));
-        }
-        handle->targetExisted = true;
-        mode = info.st_mode & 07777;
-        keepOwner = true;
-        owner = info.st_uid;
-        group = info.st_gid;
-    } else if (errno != ENOENT) {
-        return refuse(errno);
-    } else {
-        mode = 0666u & ~CurrentUmask();
-    }
-
-    // The table's own name in its folder, in any case, is the table: on the
-    // users' Windows disks it is one file.
-    if (keep.folder && SameNameIgnoringCase(handle->finalName, keep.name)) {
-        const std::optional<FileIdentity> folder = IdentityOf(folderPath);
-        if (folder && *folder == *keep.folder) return refuse(EBUSY);
-    }
-
-    handle->folder = Retrying([&] { return ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-#if defined(O_PATH)
-    if (handle->folder < 0 && errno == EACCES) {
-        // A folder we may write in but not list: it still takes the file.
-        handle->folder = Retrying([&] { return ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
-    }
-#endif
-    if (handle->folder < 0) return refuse(errno);
-
-#if defined(O_TMPFILE)
-    if (!g_refuseUnnamedFiles) {
-        handle->fd = Retrying([&] { return ::openat(handle->folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
-        if (handle->fd >= 0) {
-            handle->unnamed = true;
-        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != ENOENT && errno != EINVAL) {
-            return refuse(errno);
-        }
-    }
-#endif
-    if (handle->fd < 0) {
+    struct stat info {};
+    const mode_t mode = exists && ::stat(finalPath.c_str(), &info) == 0 ? (info.st_mode & 07777)
+                                                                        : (0666u & ~CurrentUmask());
+    error = {};
+    if (!OpenUnnamed(*handle, mode, error)) {
+        if (error.code != 0) return std::nullopt;
         // This file system has no unnamed files: a hidden name meanwhile.
-        for (int attempt = 0; attempt < 100 && handle->fd < 0; ++attempt) {
-            const std::string temporary = TemporaryName();
-            SignalsHeld held;
-            handle->fd = Retrying([&] {
-                return ::openat(handle->folder, temporary.c_str(),
-                                O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
-            });
-            if (handle->fd >= 0) {
-                handle->temporaryName = temporary;
-                named_temporary::Arm(handle->folder, temporary);
-            } else if (errno != EEXIST) {
-                return refuse(errno);
-            }
-        }
-        if (handle->fd < 0) return refuse(EEXIST);
+        if (!OpenNamed(*handle, mode, error)) return std::nullopt;
     }
-
-    // The replacement keeps the old file's owner, group and permissions, or
-    // it is not made: a file its owner could no longer read is no success.
-    if (keepOwner && (owner != ::geteuid() || group != ::getegid()) &&
-        ::fchown(handle->fd, owner, group) != 0) {
-        return refuse(errno);
-    }
-    if (::fchmod(handle->fd, mode) != 0) return refuse(errno);
+    if (!KeepWhatTheOldFileHad(*handle, finalPath, mode, error)) return std::nullopt;
     return NewFile(std::move(handle));
 }
 
@@ -399,78 +585,52 @@ bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
 #if defined(__linux__)
     // Let the disk start on what is written while the rest follows, so that
     // the final sync has less to wait for. Only a hint.
-    if (!h.direct) (void)::sync_file_range(h.fd, start, h.written - start, SYNC_FILE_RANGE_WRITE);
+    if (!h.standardOutput) (void)::sync_file_range(h.fd, start, h.written - start, SYNC_FILE_RANGE_WRITE);
 #else
     (void)start;
 #endif
     return true;
 }
 
-bool NewFile::Commit(SystemError& error) {
+NewFile::Committed NewFile::Commit(SystemError& error) {
     Handle& h = *m_handle;
-    const auto fail = [&](int code) {
+    const auto failed = [&](Committed how, int code) {
         error = ErrorFrom(code);
-        return false;
+        h.Drop();
+        return how;
     };
-    if (h.direct) {
-        if (h.fd != STDOUT_FILENO) {
-            const int fd = h.fd;
-            h.fd = -1;
-            if (::close(fd) != 0) return fail(errno);
-        }
-        return true;
-    }
-    if (::fsync(h.fd) != 0) return fail(errno);
-    {
+    if (h.standardOutput) return Committed::Yes;
+    // The content, complete and on disk, before the target changes.
+    if (::fsync(h.fd) != 0) return failed(Committed::ContentFailed, errno);
+    if (h.unnamed) {
         SignalsHeld held;
-        if (h.unnamed) {
-            // Named only now, and in one step where the target is new.
-            const std::string self = "/proc/self/fd/" + std::to_string(h.fd);
-            const auto link = [&](const std::string& as) {
-                if (::linkat(AT_FDCWD, self.c_str(), h.folder, as.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-#if defined(AT_EMPTY_PATH)
-                // Without /proc, the privileged way.
-                if (errno == ENOENT) return ::linkat(h.fd, "", h.folder, as.c_str(), AT_EMPTY_PATH) == 0;
-#endif
-                return false;
-            };
-            if (!h.targetExisted && link(h.finalName)) {
-                h.unnamed = false;
-            } else {
-                int code = EEXIST;
-                for (int attempt = 0; attempt < 100 && h.unnamed; ++attempt) {
-                    const std::string temporary = TemporaryName();
-                    if (link(temporary)) {
-                        h.temporaryName = temporary;
-                        named_temporary::Arm(h.folder, temporary);
-                        h.unnamed = false;
-                    } else if ((code = errno) != EEXIST) {
-                        break;
-                    }
-                }
-                if (h.unnamed) return fail(code);
-            }
-        }
-        if (!h.temporaryName.empty()) {
-            if (::renameat(h.folder, h.temporaryName.c_str(), h.folder, h.finalName.c_str()) != 0) {
-                return fail(errno);
-            }
-            named_temporary::Disarm();
-            h.temporaryName.clear();
+        if (!NameTheUnnamed(h, error)) {
+            h.Drop();
+            return Committed::ContentFailed;
         }
     }
     const int fd = h.fd;
     h.fd = -1;
-    const bool closed = ::close(fd) == 0;
-    const int closeError = errno;
+    if (::close(fd) != 0) return failed(Committed::ContentFailed, errno);
+    {
+        SignalsHeld held;
+        if (RenameInFolder(h.folder, h.temporaryName, h.finalName, !h.targetExisted) != 0) {
+            return failed(Committed::NotReplaced, errno);
+        }
+        h.temporaryName.clear();
+        named_temporary::Disarm();
+    }
     // The folder's new entry must reach the disk too, or a power cut could
     // bring back the old file (or none) after the completion was reported.
+    // The file is in place already: a failure here is said, not undone.
     const bool synced = ::fsync(h.folder) == 0 || errno == EINVAL || errno == EBADF;
     const int syncError = errno;
     h.Drop();
-    if (!closed) return fail(closeError);
-    if (!synced) return fail(syncError);
-    return true;
+    if (!synced) {
+        error = ErrorFrom(syncError);
+        return Committed::YesNotDurable;
+    }
+    return Committed::Yes;
 }
 
 void NewFile::Discard() { m_handle->Drop(); }
@@ -489,9 +649,13 @@ ScratchFile::ScratchFile(ScratchFile&&) noexcept = default;
 ScratchFile& ScratchFile::operator=(ScratchFile&&) noexcept = default;
 ScratchFile::~ScratchFile() = default;
 
-std::optional<ScratchFile> ScratchFile::Create(SystemError& error) {
+std::string ScratchFile::Folder() {
     const char* folder = std::getenv("TMPDIR");
-    std::string where = folder && *folder ? folder : "/tmp";
+    return folder && *folder ? folder : "/tmp";
+}
+
+std::optional<ScratchFile> ScratchFile::Create(SystemError& error) {
+    const std::string where = Folder();
     auto handle = std::make_unique<Handle>();
 #if defined(O_TMPFILE)
     handle->fd = Retrying([&] { return ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
@@ -530,6 +694,7 @@ std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentab
 
 namespace testing {
 void RefuseUnnamedFiles(bool refuse) { g_refuseUnnamedFiles = refuse; }
+void FailNextReplace(unsigned long) {}
 }  // namespace testing
 
 }  // namespace quildor::files

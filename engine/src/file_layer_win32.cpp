@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -17,6 +18,7 @@
 
 #include "file_layer.h"
 #include "quildor/wide_text.h"
+#include "replace_policy.h"
 
 namespace quildor {
 
@@ -92,6 +94,36 @@ std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
                         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+FileFacts FactsOfHandle(HANDLE handle) {
+    FileFacts facts;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
+        facts.kind = FileFacts::Kind::Other;
+        return facts;
+    }
+    facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileFacts::Kind::Folder
+                                                                     : FileFacts::Kind::RegularFile;
+    facts.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    facts.identity = {info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                               info.ftLastWriteTime.dwLowDateTime);
+    return facts;
+}
+
+SystemError RefusalError(policy::Refusal refusal) {
+    switch (refusal) {
+        case policy::Refusal::Folder:
+        case policy::Refusal::ReadOnly: return ErrorFrom(ERROR_ACCESS_DENIED);
+        case policy::Refusal::NotAFile: return {ERROR_BAD_FILE_TYPE, "not a file on a disk"};
+        case policy::Refusal::TheTable: return {ERROR_SHARING_VIOLATION, "this is the table being read"};
+        case policy::Refusal::DeviceName: return {ERROR_INVALID_NAME, "a name Windows keeps for a device or a stream"};
+        case policy::Refusal::None: break;
+    }
+    return {};
+}
+
 class ScopedHandle {
 public:
     explicit ScopedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
@@ -114,14 +146,7 @@ private:
     HANDLE m_handle;
 };
 
-// A name for a hidden file of our own in a folder.
-std::wstring TemporaryName() {
-    static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::GetCurrentProcessId())};
-    static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-    std::wstring name = L".quildor-";
-    for (int i = 0; i < 10; ++i) name.push_back(kLetters[random() % (std::size(kLetters) - 1)]);
-    return name;
-}
+std::wstring TemporaryName() { return WideFromUtf8(policy::TemporaryName()); }
 
 bool SetDeleteOnClose(HANDLE handle, bool remove) {
     FILE_DISPOSITION_INFO disposition{};
@@ -231,13 +256,20 @@ InputFile::InputFile(InputFile&&) noexcept = default;
 InputFile& InputFile::operator=(InputFile&&) noexcept = default;
 InputFile::~InputFile() = default;
 
-std::optional<InputFile> InputFile::Open(const std::string& path) {
+std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error) {
     // No sharing: while the table is read nobody else can open it, and it
     // cannot be opened while somebody else has it open.
     auto handle = std::make_unique<Handle>();
     handle->file.Reset(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!handle->file.valid() || ::GetFileType(handle->file.get()) != FILE_TYPE_DISK) return std::nullopt;
+    if (!handle->file.valid()) {
+        if (error) *error = LastError();
+        return std::nullopt;
+    }
+    if (FactsOfHandle(handle->file.get()).kind != FileFacts::Kind::RegularFile) {
+        if (error) *error = RefusalError(policy::Refusal::NotAFile);
+        return std::nullopt;
+    }
     return InputFile(std::move(handle));
 }
 
@@ -246,9 +278,18 @@ std::optional<std::size_t> InputFile::Read(char* data, std::size_t size, SystemE
     return ReadSome(m_handle->file.get(), data, size, error);
 }
 
-FileIdentity InputFile::Identity() const {
+FileFacts InputFile::Facts() const {
     if (!m_handle->file.valid()) return {};
-    return IdentityOfHandle(m_handle->file.get()).value_or(FileIdentity{});
+    return FactsOfHandle(m_handle->file.get());
+}
+
+std::optional<FileFacts> FactsOf(const std::string& path, SystemError& error) {
+    ScopedHandle handle(OpenForQuery(SystemPath(path)));
+    if (handle.valid()) return FactsOfHandle(handle.get());
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return FileFacts{};
+    error = ErrorFrom(code);
+    return std::nullopt;
 }
 
 bool InputFile::IsOpen() const { return m_handle->file.valid(); }
@@ -259,7 +300,7 @@ void InputFile::Close() { m_handle->file.Reset(); }
 
 struct NewFile::Handle {
     ScopedHandle file;
-    bool direct = false;          // writing into the target itself: a device, standard output
+    bool direct = false;          // writing into standard output
     bool standardOutput = false;  // not ours to close
     bool targetExisted = false;
     DWORD targetAttributes = 0;
@@ -295,121 +336,202 @@ NewFile NewFile::StandardOutput() {
     return NewFile(std::move(handle));
 }
 
-std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedFile& keep, SystemError& error) {
-    const auto refuse = [&](DWORD code) -> std::optional<NewFile> {
-        error = ErrorFrom(code);
+namespace {
+
+std::atomic<DWORD> g_failNextReplace{0};
+
+// The system's replace, or the failure a test asked for, leaving the files
+// as the system leaves them then: the old file gone where it says it could
+// not move the new one into its name.
+bool CallReplace(const std::wstring& target, const std::wstring& replacement) {
+    if (const DWORD code = g_failNextReplace.exchange(0)) {
+        if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            ::DeleteFileW(target.c_str());
+        }
+        ::SetLastError(code);
+        return false;
+    }
+    return ::ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                          nullptr) != 0;
+}
+
+// The attributes the replaced file had that a file keeps.
+DWORD KeptAttributes(DWORD old) {
+    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    return kept ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+// The target's facts and the refusal they call for; an existing file is
+// opened for writing as the replacement will open it, so that a read-only
+// file or one another program holds fails here, before anything is read.
+std::optional<FileFacts> CheckTarget(const std::string& name, const std::wstring& path, const ProtectedFile& keep,
+                                     SystemError& error) {
+    if (policy::IsDeviceOrStreamName(name) || IsDevicePath(path)) {
+        error = RefusalError(policy::Refusal::DeviceName);
         return std::nullopt;
-    };
-    if (name.empty() || IsPathSeparator(name.back())) return refuse(ERROR_INVALID_NAME);
+    }
+    const std::optional<FileFacts> facts = FactsOf(Utf8FromWide(path), error);
+    if (!facts) return std::nullopt;
+    const policy::Refusal refusal = policy::RefusalFor(*facts, NameOf(name), IdentityOf(FolderOf(name)), keep);
+    if (refusal != policy::Refusal::None) {
+        error = RefusalError(refusal);
+        return std::nullopt;
+    }
+    if (facts->kind == FileFacts::Kind::RegularFile) {
+        ScopedHandle target(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!target.valid()) {
+            error = LastError();
+            return std::nullopt;
+        }
+    }
+    return facts;
+}
+
+// The steps of Create and Commit.
+bool OpenHidden(NewFile::Handle& h, SystemError& error);
+NewFile::Committed NameNewFile(NewFile::Handle& h, SystemError& error);
+NewFile::Committed ReplaceTarget(NewFile::Handle& h, SystemError& error);
+
+}  // namespace
+
+std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedFile& keep, SystemError& error) {
+    if (name.empty() || IsPathSeparator(name.back())) {
+        error = RefusalError(policy::Refusal::Folder);
+        return std::nullopt;
+    }
     auto handle = std::make_unique<Handle>();
     handle->finalPath = SystemPath(name);
-    const std::wstring& finalPath = handle->finalPath;
-
-    if (!IsDevicePath(finalPath)) {
-        ScopedHandle existing(OpenForQuery(finalPath));
-        if (existing.valid()) {
-            if (IdentityOfHandle(existing.get()) == keep.file) return refuse(ERROR_SHARING_VIOLATION);
-        }
-    }
-    const DWORD attributes = ::GetFileAttributesW(finalPath.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES || IsDevicePath(finalPath)) {
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
-            return refuse(ERROR_ACCESS_DENIED);
-        }
-        // Open it for writing as the replacement will: a read-only file or
-        // one that another program holds open fails here, before anything
-        // is read or written.
-        ScopedHandle target(::CreateFileW(finalPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!target.valid()) return refuse(::GetLastError());
-        if (::GetFileType(target.get()) != FILE_TYPE_DISK) {
-            // A device cannot be replaced: write into it.
-            handle->file.Reset(target.Release());
-            handle->direct = true;
-            return NewFile(std::move(handle));
-        }
+    const std::optional<FileFacts> target = CheckTarget(name, handle->finalPath, keep, error);
+    if (!target) return std::nullopt;
+    if (target->kind == FileFacts::Kind::RegularFile) {
         handle->targetExisted = true;
-        handle->targetAttributes = attributes;
-    } else {
-        const DWORD code = ::GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND) return refuse(code);
+        handle->targetAttributes = ::GetFileAttributesW(handle->finalPath.c_str());
     }
-
-    // The table's own name in its folder, in any case, is the table.
-    const std::string folderPath = FolderOf(name);
-    if (keep.folder && SameNameIgnoringCase(NameOf(name), keep.name)) {
-        const std::optional<FileIdentity> folder = IdentityOf(folderPath);
-        if (folder && *folder == *keep.folder) return refuse(ERROR_SHARING_VIOLATION);
-    }
-
-    // The new content: hidden beside the target, and deleted with its
-    // handle, also when the process is ended, until it is committed.
-    std::wstring folder = finalPath.substr(0, finalPath.find_last_of(L'\\') + 1);
-    for (int attempt = 0; attempt < 100 && !handle->file.valid(); ++attempt) {
-        const std::wstring temporary = folder + TemporaryName();
-        handle->file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_HIDDEN, nullptr));
-        if (handle->file.valid()) {
-            handle->temporaryPath = temporary;
-        } else if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-            return refuse(::GetLastError());
-        }
-    }
-    if (!handle->file.valid()) return refuse(ERROR_FILE_EXISTS);
-    if (!SetDeleteOnClose(handle->file.get(), true)) return refuse(::GetLastError());
+    if (!OpenHidden(*handle, error)) return std::nullopt;
     return NewFile(std::move(handle));
 }
+
+namespace {
+
+// The new content: hidden beside the target, and deleted with its handle,
+// also when the process is ended, until it is committed.
+bool OpenHidden(NewFile::Handle& h, SystemError& error) {
+    const std::wstring folder = h.finalPath.substr(0, h.finalPath.find_last_of(L'\\') + 1);
+    for (int attempt = 0; attempt < 100 && !h.file.valid(); ++attempt) {
+        const std::wstring temporary = folder + TemporaryName();
+        h.file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (h.file.valid()) {
+            h.temporaryPath = temporary;
+        } else if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+            error = LastError();
+            return false;
+        }
+    }
+    if (!h.file.valid()) {
+        error = ErrorFrom(ERROR_FILE_EXISTS);
+        return false;
+    }
+    if (!SetDeleteOnClose(h.file.get(), true)) {
+        error = LastError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
     return WriteAll(m_handle->file.get(), data, size, error);
 }
 
-bool NewFile::Commit(SystemError& error) {
-    Handle& h = *m_handle;
-    const auto fail = [&](DWORD code) {
-        error = ErrorFrom(code);
-        return false;
-    };
-    if (h.direct) {
-        if (h.standardOutput) return true;
-        const HANDLE file = h.file.Release();
-        if (!::CloseHandle(file)) return fail(::GetLastError());
-        return true;
+namespace {
+
+// A new target: the file shows as a file made there would (no longer
+// hidden), then takes the name through its handle, in one step.
+NewFile::Committed NameNewFile(NewFile::Handle& h, SystemError& error) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    if (!::SetFileInformationByHandle(h.file.get(), FileBasicInfo, &basic, sizeof basic)) {
+        error = LastError();
+        return NewFile::Committed::ContentFailed;
     }
-    if (!::FlushFileBuffers(h.file.get())) return fail(::GetLastError());
-    if (!SetDeleteOnClose(h.file.get(), false)) return fail(::GetLastError());
-    if (!h.targetExisted) {
-        // Renamed through its handle, in one step.
-        const std::size_t nameBytes = h.finalPath.size() * sizeof(wchar_t);
-        std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-        rename->ReplaceIfExists = FALSE;
-        rename->RootDirectory = nullptr;
-        rename->FileNameLength = static_cast<DWORD>(nameBytes);
-        std::memcpy(rename->FileName, h.finalPath.data(), nameBytes);
-        if (!::SetFileInformationByHandle(h.file.get(), FileRenameInfo, rename,
-                                          static_cast<DWORD>(buffer.size()))) {
-            return fail(::GetLastError());
-        }
-        h.temporaryPath.clear();
-        if (!::CloseHandle(h.file.Release())) return fail(::GetLastError());
-        return true;
-    }
-    // The replaced file's attributes, security and times stay with the name.
-    if (!::CloseHandle(h.file.Release())) return fail(::GetLastError());
-    if (!::ReplaceFileW(h.finalPath.c_str(), h.temporaryPath.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                        nullptr, nullptr)) {
-        return fail(::GetLastError());
+    const std::size_t nameBytes = h.finalPath.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(rename->FileName, h.finalPath.data(), nameBytes);
+    if (!::SetFileInformationByHandle(h.file.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+        error = LastError();
+        return NewFile::Committed::NotReplaced;
     }
     h.temporaryPath.clear();
-    const DWORD now = ::GetFileAttributesW(h.finalPath.c_str());
-    const DWORD kept = h.targetAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (now != INVALID_FILE_ATTRIBUTES && (now & ~FILE_ATTRIBUTE_NORMAL) != kept) {
-        (void)::SetFileAttributesW(h.finalPath.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    if (!::CloseHandle(h.file.Release())) {
+        error = LastError();
+        return NewFile::Committed::YesNotDurable;
     }
-    return true;
+    return NewFile::Committed::Yes;
+}
+
+// An existing target: the system's replace, which keeps the old file's
+// attributes, security and times. Whatever way it fails, the old file or
+// the complete new one stands under the target's name afterwards: where the
+// old one is gone, the new one is moved into the free name, and a new file
+// is never deleted while the name is empty.
+NewFile::Committed ReplaceTarget(NewFile::Handle& h, SystemError& error) {
+    const DWORD kept = KeptAttributes(h.targetAttributes);
+    if (CallReplace(h.finalPath, h.temporaryPath)) {
+        h.temporaryPath.clear();
+        const DWORD now = ::GetFileAttributesW(h.finalPath.c_str());
+        if (now != INVALID_FILE_ATTRIBUTES && (now & ~FILE_ATTRIBUTE_NORMAL) != (kept & ~FILE_ATTRIBUTE_NORMAL)) {
+            (void)::SetFileAttributesW(h.finalPath.c_str(), kept);
+        }
+        return NewFile::Committed::Yes;
+    }
+    error = LastError();
+    if (::GetFileAttributesW(h.finalPath.c_str()) != INVALID_FILE_ATTRIBUTES ||
+        ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return NewFile::Committed::NotReplaced;  // the old file stands
+    }
+    if (::MoveFileExW(h.temporaryPath.c_str(), h.finalPath.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        h.temporaryPath.clear();
+        (void)::SetFileAttributesW(h.finalPath.c_str(), kept);
+        return NewFile::Committed::Yes;
+    }
+    // Neither name can be given back: the new content stays, complete,
+    // under its hidden name rather than being lost.
+    error = LastError();
+    h.temporaryPath.clear();
+    return NewFile::Committed::NotReplaced;
+}
+
+}  // namespace
+
+NewFile::Committed NewFile::Commit(SystemError& error) {
+    Handle& h = *m_handle;
+    const auto failed = [&](Committed how) {
+        h.Drop();
+        return how;
+    };
+    if (h.direct) return Committed::Yes;
+    if (!::FlushFileBuffers(h.file.get()) || !SetDeleteOnClose(h.file.get(), false)) {
+        error = LastError();
+        return failed(Committed::ContentFailed);
+    }
+    if (!h.targetExisted) {
+        const Committed named = NameNewFile(h, error);
+        return named == Committed::Yes || named == Committed::YesNotDurable ? named : failed(named);
+    }
+    if (!::CloseHandle(h.file.Release())) {
+        error = LastError();
+        return failed(Committed::ContentFailed);
+    }
+    const Committed replaced = ReplaceTarget(h, error);
+    return replaced == Committed::Yes ? replaced : failed(replaced);
 }
 
 void NewFile::Discard() { m_handle->Drop(); }
@@ -424,6 +546,13 @@ ScratchFile::ScratchFile(std::unique_ptr<Handle> handle) : m_handle(std::move(ha
 ScratchFile::ScratchFile(ScratchFile&&) noexcept = default;
 ScratchFile& ScratchFile::operator=(ScratchFile&&) noexcept = default;
 ScratchFile::~ScratchFile() = default;
+
+std::string ScratchFile::Folder() {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return "the temporary folder";
+    return Utf8FromWide(std::wstring_view(folder, length));
+}
 
 std::optional<ScratchFile> ScratchFile::Create(SystemError& error) {
     wchar_t folder[MAX_PATH + 1];
@@ -496,6 +625,7 @@ std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentab
 
 namespace testing {
 void RefuseUnnamedFiles(bool) {}
+void FailNextReplace(unsigned long code) { g_failNextReplace = static_cast<DWORD>(code); }
 }  // namespace testing
 
 }  // namespace files

@@ -12,14 +12,15 @@ namespace {
 
 constexpr const char* kTableName = "reinf.prn";
 
-std::optional<MathcadTable::Impl> OpenAs(const std::string& workDir, const std::string& name) {
+std::optional<MathcadTable::Impl> OpenAs(const std::string& workDir, const std::string& name,
+                                         files::SystemError* error = nullptr) {
     const std::string path = workDir + files::PathSeparator() + name;
-    std::optional<files::InputFile> file = files::InputFile::Open(path);
+    std::optional<files::InputFile> file = files::InputFile::Open(path, error);
     if (!file) return std::nullopt;
     MathcadTable::Impl impl(std::move(*file));
     impl.fullPath = files::AbsolutePath(path);
     impl.fileName = files::StoredName(path);
-    impl.protectedFile = {impl.file.Identity(), files::IdentityOf(workDir), kTableName};
+    impl.protectedFile = {impl.file.Facts(), files::IdentityOf(workDir), kTableName};
     return impl;
 }
 
@@ -52,8 +53,9 @@ std::string MathcadTablePath(const std::string& workDir) {
     return workDir + files::PathSeparator() + kTableName;
 }
 
-std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir) {
-    std::optional<MathcadTable::Impl> opened = OpenAs(workDir, kTableName);
+std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, std::string* whyNot) {
+    files::SystemError error;
+    std::optional<MathcadTable::Impl> opened = OpenAs(workDir, kTableName, &error);
     if (!opened) {
         // Mathcad may have written the name in capitals.
         std::vector<std::string> names = files::FolderNames(workDir);
@@ -63,7 +65,10 @@ std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir) {
             if ((opened = OpenAs(workDir, name))) break;
         }
     }
-    if (!opened) return std::nullopt;
+    if (!opened) {
+        if (whyNot) *whyNot = error.reason;
+        return std::nullopt;
+    }
     return MathcadTable(std::make_unique<MathcadTable::Impl>(std::move(*opened)));
 }
 

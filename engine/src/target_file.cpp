@@ -1,5 +1,6 @@
 #include "target_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "mathcad_table_impl.h"
@@ -10,8 +11,8 @@ namespace quildor {
 TargetFile::TargetFile(files::NewFile file, std::string fullPath)
     : m_file(std::move(file)), m_fullPath(std::move(fullPath)) {}
 
-std::optional<TargetFile> TargetFile::Open(const std::string& name, const MathcadTable& table) {
-    files::SystemError error;
+std::optional<TargetFile> TargetFile::Open(const std::string& name, const MathcadTable& table,
+                                           files::SystemError& error) {
     std::optional<files::NewFile> file = files::NewFile::Create(name, table.impl().protectedFile, error);
     if (!file) return std::nullopt;
     return TargetFile(std::move(*file), files::AbsolutePath(name));
@@ -22,7 +23,7 @@ TargetFile TargetFile::OpenStandardOutput(bool holdUntilCommit) {
     if (holdUntilCommit) {
         files::SystemError error;
         target.m_held = files::ScratchFile::Create(error);
-        if (!target.m_held) target.Fail(error);
+        if (!target.m_held) target.FailInScratch(error);
     }
     return target;
 }
@@ -32,27 +33,47 @@ void TargetFile::Fail(const files::SystemError& error) {
     throw FileFailure(FileFailure::Cause::DiskFull, m_fullPath, error.code, error.reason);
 }
 
-void TargetFile::Write(const char* data, std::size_t size) {
-    files::SystemError error;
-    const bool written = m_held ? m_held->Write(data, size, error) : m_file.Write(data, size, error);
-    if (!written) Fail(error);
+// The scratch file's folder is named: standard output did not fail.
+void TargetFile::FailInScratch(const files::SystemError& error) {
+    Discard();
+    throw FileFailure(FileFailure::Cause::DiskFull, files::ScratchFile::Folder(), error.code, error.reason);
 }
 
-void TargetFile::Commit() {
+void TargetFile::Write(const char* data, std::size_t size) {
     files::SystemError error;
     if (m_held) {
-        // The run will write after all: the kept bytes go out now.
-        if (!m_held->Rewind(error)) Fail(error);
-        std::vector<char> block(1 << 20);
-        for (;;) {
-            const std::optional<std::size_t> got = m_held->Read(block.data(), block.size(), error);
-            if (!got) Fail(error);
-            if (*got == 0) break;
+        if (!m_held->Write(data, size, error)) FailInScratch(error);
+        m_heldBytes += size;
+        return;
+    }
+    if (!m_file.Write(data, size, error)) Fail(error);
+}
+
+void TargetFile::Commit(std::string& notDurable) {
+    files::SystemError error;
+    if (m_held) {
+        // The run will write after all: the kept bytes go out now, as many
+        // as were kept; nothing is read past them.
+        if (!m_held->Rewind(error)) FailInScratch(error);
+        std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(m_heldBytes, 1 << 20)));
+        for (std::uint64_t left = m_heldBytes; left > 0;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+            const std::optional<std::size_t> got = m_held->Read(block.data(), want, error);
+            if (!got) FailInScratch(error);
+            if (*got == 0) FailInScratch({0, "the scratch file ended early"});
             if (!m_file.Write(block.data(), *got, error)) Fail(error);
+            left -= *got;
         }
         m_held.reset();
     }
-    if (!m_file.Commit(error)) Fail(error);
+    switch (m_file.Commit(error)) {
+        case files::NewFile::Committed::Yes: return;
+        case files::NewFile::Committed::YesNotDurable: notDurable = error.reason; return;
+        case files::NewFile::Committed::ContentFailed: Fail(error);
+        case files::NewFile::Committed::NotReplaced:
+            Discard();
+            throw FileFailure(FileFailure::Cause::Unknown, m_fullPath, error.code, error.reason);
+    }
 }
 
 void TargetFile::Discard() {

@@ -2,6 +2,7 @@
 // its own, its output files, standard output and error, and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -9,6 +10,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include "process_runner.h"
 #include "test_files.h"
@@ -49,6 +57,18 @@ std::string CannotOpen(const std::string& name) {
     return "Cannot open file: " + name + " for writing; check file attributes and permissions\n";
 }
 
+// The window's text, then the system's reason about PATH on a line of its
+// own (its words are the system's).
+void ExpectTextAndReason(const ProcessResult& r, const std::string& text, const std::string& path) {
+    EXPECT_EQ(r.err.substr(0, text.size()), text) << r.err;
+    const std::string reason = "quildor-convert: " + path + ": ";
+    EXPECT_EQ(r.err.substr(text.size(), reason.size()), reason) << r.err;
+    EXPECT_GT(r.err.size(), text.size() + reason.size() + 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+}
+
+const std::string kTableNotFound = "Cannot find REINF.PRN input file\n";
+
 // `copies` copies of the two-line table.
 std::string RepeatedTable(int copies) {
     std::string table;
@@ -86,11 +106,14 @@ TEST(Converter, DashWritesTheFilesBytesToStandardOutput) {
     EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 }
 
-TEST(Converter, EachFailureSaysTheProgramsOwnTextAndExitsWithOne) {
+TEST(Converter, EachFailureSaysTheProgramsOwnTextAndWhyAndExitsWithOne) {
     TempDir dir;
     ProcessResult r = Convert(dir.path(), {});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Cannot find REINF.PRN input file\n");
+    ExpectTextAndReason(r, kTableNotFound, Joined(dir.str(), "reinf.prn"));
+    r = Convert(dir.path(), {"-C", "missing"});
+    EXPECT_EQ(r.exitCode, 1);
+    ExpectTextAndReason(r, kTableNotFound, Joined(Joined(dir.str(), "missing"), "reinf.prn"));
 
     WriteFile(dir / "reinf.prn", kTable);
     r = Convert(dir.path(), {""});
@@ -99,7 +122,7 @@ TEST(Converter, EachFailureSaysTheProgramsOwnTextAndExitsWithOne) {
 
     r = Convert(dir.path(), {"missing/x.inp"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, CannotOpen("missing/x.inp"));
+    ExpectTextAndReason(r, CannotOpen("missing/x.inp"), Joined(Joined(dir.str(), "missing"), "x.inp"));
     EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 }
 
@@ -110,7 +133,7 @@ TEST(Converter, TheTablesNameInAnyCaseIsNoTarget) {
         WriteFile(dir / "REINF.PRN", kTable);
         const ProcessResult r = Convert(dir.path(), {target});
         EXPECT_EQ(r.exitCode, 1) << target;
-        EXPECT_EQ(r.err, CannotOpen(target));
+        ExpectTextAndReason(r, CannotOpen(target), Joined(dir.str(), target));
         EXPECT_EQ(ListFolder(dir.path()), "REINF.PRN") << target;
         EXPECT_EQ(ReadFile(dir / "REINF.PRN"), kTable);
     }
@@ -119,7 +142,8 @@ TEST(Converter, TheTablesNameInAnyCaseIsNoTarget) {
     fs::create_directory(dir / "tables");
     WriteFile(dir / "tables" / "REINF.PRN", kTable);
     const ProcessResult r = Convert(dir.path(), {"-C", "tables", "tables/../tables/reinf.prn"});
-    EXPECT_EQ(r.err, CannotOpen("tables/../tables/reinf.prn"));
+    EXPECT_EQ(r.err.substr(0, CannotOpen("tables/../tables/reinf.prn").size()),
+              CannotOpen("tables/../tables/reinf.prn"));
     EXPECT_EQ(ListFolder(dir / "tables"), "REINF.PRN");
 }
 
@@ -128,7 +152,7 @@ TEST(Converter, AFolderNamedLikeTheTableIsNoTable) {
     fs::create_directory(dir / "reinf.prn");
     ProcessResult r = Convert(dir.path(), {});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Cannot find REINF.PRN input file\n");
+    ExpectTextAndReason(r, kTableNotFound, Joined(dir.str(), "reinf.prn"));
 #if !defined(_WIN32)
     // Beside such a folder, a file under another case is the table.
     WriteFile(dir / "REINF.PRN", kTable);
@@ -277,6 +301,114 @@ TEST(Converter, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
 }
 
 #if defined(__linux__)
+// A failed close or sync, wherever it comes: a run that says it failed left
+// the earlier file, one that says it converted left the new one, and no run
+// leaves another file. A sync of the folder that fails after the new file
+// took its place is said as a warning, with the system's reason.
+TEST(Converter, ACloseOrSyncThatFailsIsReportedAsWhatHappened) {
+    if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "needs strace";
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    ASSERT_EQ(Convert(dir.path(), {"-d", "Box 7"}).exitCode, 0);
+    int warned = 0;
+    for (const char* call : {"close", "fsync"}) {
+        for (int when = 1; when <= (std::string(call) == "close" ? 30 : 3); ++when) {
+            WriteFile(dir / "reinf.inp", "earlier output");
+            const std::string inject = std::string("inject=") + call + ":error=EIO:when=" + std::to_string(when);
+            const ProcessResult r = RunProcess(
+                "/usr/bin/strace", {"-f", "-o", "/dev/null", "-e", inject, "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                    QUILDOR_CONVERT, "-d", "Box 7"},
+                InFolder(dir.path()));
+            const std::string now = ReadFile(dir / "reinf.inp");
+            const std::string where = std::string(call) + " " + std::to_string(when) + ": " + r.err;
+            EXPECT_EQ(now, r.exitCode == 0 ? kOutput : "earlier output") << where;
+            EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn") << where;
+            if (r.err.find("warning") != std::string::npos) {
+                ++warned;
+                EXPECT_EQ(r.exitCode, 0) << where;
+                EXPECT_EQ(r.err, kComplete + "quildor-convert: warning: " + dir.str() +
+                                     "/reinf.inp: the file is in place, but the system did not confirm that "
+                                     "it is on disk: Input/output error\n")
+                    << where;
+            }
+        }
+    }
+    EXPECT_EQ(warned, 1);  // the folder's sync, the second one
+}
+
+// The table is never a target, also where its folder is reached through a
+// second mount, whose files have another volume but their own file numbers.
+TEST(Converter, TheTableThroughASecondMountIsNoTarget) {
+    TempDir dir;
+    for (const char* folder : {"real", "upper", "work", "view"}) fs::create_directory(dir / folder);
+    WriteFile(dir / "real" / "REINF.PRN", kTable);
+    const std::string options = "lowerdir=" + (dir / "real").string() + ",upperdir=" + (dir / "upper").string() +
+                                ",workdir=" + (dir / "work").string();
+    if (RunProcess("/bin/mount", {"-t", "overlay", "overlay", "-o", options, (dir / "view").string()}).exitCode != 0) {
+        GTEST_SKIP() << "cannot mount a second view of a folder here";
+    }
+    const ProcessResult r = Convert(dir.path(), {"-C", "view", "real/REINF.PRN"});
+    RunProcess("/bin/umount", {(dir / "view").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.substr(0, CannotOpen("real/REINF.PRN").size()), CannotOpen("real/REINF.PRN"));
+    EXPECT_EQ(ReadFile(dir / "real" / "REINF.PRN"), kTable);
+}
+
+// A replaced file keeps its access list and the users' extended attributes.
+TEST(Converter, AReplacedFileKeepsItsAccessListAndAttributes) {
+    for (const char* tool : {"/usr/bin/setfacl", "/usr/bin/getfacl", "/usr/bin/setfattr", "/usr/bin/getfattr"}) {
+        if (!fs::exists(tool)) GTEST_SKIP() << "needs " << tool;
+    }
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    WriteFile(dir / "reinf.inp", "earlier output");
+    const std::string target = (dir / "reinf.inp").string();
+    ASSERT_EQ(RunProcess("/usr/bin/setfacl", {"-m", "u:nobody:rw,g::r,m::rw", target}).exitCode, 0);
+    if (RunProcess("/usr/bin/setfattr", {"-n", "user.project", "-v", "culvert 7", target}).exitCode != 0) {
+        GTEST_SKIP() << "no extended attributes on this file system";
+    }
+    const auto looks = [&] {
+        return RunProcess("/usr/bin/getfacl", {"-c", target}).out +
+               RunProcess("/usr/bin/getfattr", {"-d", "--absolute-names", target}).out;
+    };
+    const std::string before = looks();
+    const ProcessResult r = Convert(dir.path(), {"-d", "Box 7"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "reinf.inp"), kOutput);
+    EXPECT_EQ(looks(), before);
+    EXPECT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
+    EXPECT_NE(before.find("user.project=\"culvert 7\""), std::string::npos) << before;
+}
+
+// Nothing but a regular file is a target: a pipe nobody reads, a device,
+// a socket are refused at once, and the run does not wait on them.
+TEST(Converter, OnlyARegularFileIsATarget) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    ASSERT_EQ(RunProcess("/usr/bin/mkfifo", {(dir / "pipe.inp").string()}).exitCode, 0);
+    for (const std::string target : {"pipe.inp", "/dev/null"}) {
+        const ProcessResult r = Convert(dir.path(), {target});
+        EXPECT_EQ(r.exitCode, 1) << target;
+        EXPECT_EQ(r.err.substr(0, CannotOpen(target).size()), CannotOpen(target)) << r.err;
+    }
+    EXPECT_EQ(ListFolder(dir.path()), "pipe.inp reinf.prn");
+}
+
+// --strict with standard output keeps its bytes in a scratch file; when that
+// cannot be made, the message names its folder, not standard output.
+TEST(Converter, StrictSaysWhereItsScratchFileCouldNotBeMade) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    ProcessOptions options;
+    options.environment = {"TMPDIR=" + (dir / "missing").string()};
+    const ProcessResult r = Convert(dir.path(), {"--strict", "-"}, options);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string folder = (dir / "missing").string();
+    EXPECT_EQ(r.err, "Disk full while accessing " + folder + ".\nquildor-convert: " + folder +
+                         ": No such file or directory\n");
+}
+
 // The folder's new entry is put on disk after the new file has its name.
 TEST(Converter, TheFolderIsSyncedAfterTheNewFileTakesItsPlace) {
     if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "needs strace";
@@ -365,12 +497,44 @@ TEST(Converter, FilesHeldByAnotherProgram) {
         ASSERT_TRUE(quildor::testing::WaitForOutput(holder, "held"));
         const ProcessResult r = Convert(dir.path(), {});
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, std::string(held) == "REINF.PRN" ? "Cannot find REINF.PRN input file\n"
-                                                           : CannotOpen("reinf.inp"));
+        if (std::string(held) == "REINF.PRN") {
+            ExpectTextAndReason(r, kTableNotFound, Joined(dir.str(), "reinf.prn"));
+        } else {
+            ExpectTextAndReason(r, CannotOpen("reinf.inp"), Joined(dir.str(), "reinf.inp"));
+        }
         holder.Signal(quildor::testing::kKill);
         holder.Wait();
         EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
         EXPECT_EQ(ListFolder(dir.path()), "REINF.PRN reinf.inp");
+    }
+}
+
+// A new target shows as any file made there would: not hidden, so that a
+// listing (Explorer's, dir's, the rebar program's file dialog) shows it.
+TEST(Converter, ANewTargetIsNotHidden) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    const ProcessResult r = Convert(dir.path(), {"-d", "Box 7", "new.inp"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const DWORD attributes = ::GetFileAttributesW((dir / "new.inp").wstring().c_str());
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY), 0u) << attributes;
+    wchar_t system[MAX_PATH];
+    ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
+    const ProcessResult listing = RunProcess(fs::path(system) / "cmd.exe", {"/c", "dir", "/b"}, InFolder(dir.path()));
+    EXPECT_EQ(listing.out, "new.inp\r\nreinf.prn\r\n");
+}
+
+// Names Windows takes for devices, and a file's streams, are no targets:
+// refused before anything is read, and nothing is made.
+TEST(Converter, DeviceNamesAndStreamsAreNoTargets) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    for (const char* target : {"NUL", "nul.inp", "COM1", "con.txt", "LPT9.inp", "aux", "prn.inp",
+                               "reinf.inp:extra"}) {
+        const ProcessResult r = Convert(dir.path(), {target});
+        EXPECT_EQ(r.exitCode, 1) << target;
+        EXPECT_EQ(r.err.substr(0, CannotOpen(target).size()), CannotOpen(target)) << r.err;
+        EXPECT_EQ(ListFolder(dir.path()), "reinf.prn") << target;
     }
 }
 
@@ -404,7 +568,7 @@ TEST(Converter, WindowsPathsOfEveryForm) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(deepPath / "deep.inp"), kOutput);
     r = Convert(dir.path(), {"-C", deep, relative + "\\REINF.prn"});
-    EXPECT_EQ(r.err, CannotOpen(relative + "\\REINF.prn"));
+    ExpectTextAndReason(r, CannotOpen(relative + "\\REINF.prn"), deep + "\\REINF.prn");
 }
 #endif
 

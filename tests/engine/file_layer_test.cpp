@@ -1,16 +1,27 @@
 // The new file that replaces the target: what stands in the folder while a
 // run writes, after it is ended by a signal, and who may read the result.
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include "file_layer.h"
+#include "replace_policy.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "process_runner.h"
 #include "quildor/conversion_run.h"
+#include "quildor/file_failure.h"
 #include "test_files.h"
 
 #if defined(_WIN32)
@@ -70,9 +81,10 @@ TEST(NewFile, HasNoNameWhileTheRunWritesAndNoneIsLeftAfterAKill) {
 
 #if !defined(_WIN32)
 // Where the file system has no unnamed files, the hidden name the new
-// content has meanwhile goes with the process on the signals that end it.
+// content has meanwhile goes with the process on the signals that end it;
+// a signal the caller ignores (as under nohup) stays ignored.
 TEST(NewFile, AHiddenNameGoesWhenASignalEndsTheRun) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU}) {
         TempDir dir;
         WriteFile(dir / "reinf.prn", Table(50));
         WriteFile(dir / "reinf.inp", "earlier output");
@@ -84,6 +96,127 @@ TEST(NewFile, AHiddenNameGoesWhenASignalEndsTheRun) {
         EXPECT_EQ(r.signal, signal);
         EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn") << signal;
         EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
+    }
+}
+
+// Whether any of the signals waits for the process, as /proc tells.
+bool SignalsPending(long pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    unsigned long long pending = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+            pending |= std::stoull(line.substr(7), nullptr, 16);
+        }
+    }
+    return (pending & ((1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1)))) != 0;
+}
+
+TEST(NewFile, ASignalTheCallerIgnoresStaysIgnored) {
+    if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "needs /proc";
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", Table(50));
+    WriteFile(dir / "reinf.inp", "earlier output");
+    testing::ProcessOptions options = InFolder(dir.path());
+    options.ignoredSignals = {SIGHUP, SIGINT};
+    Process probe(CONVERSION_PROBE, {"--named", "--pause-at", "40"}, options);
+    WaitUntilPaused(probe);
+    const std::string hidden = ListFolder(dir.path());
+    probe.Signal(SIGHUP);
+    probe.Signal(SIGINT);
+    while (SignalsPending(probe.Id())) std::this_thread::yield();
+    // Both came and went: the run goes on, its file still there.
+    EXPECT_EQ(ListFolder(dir.path()), hidden);
+    EXPECT_EQ(hidden.rfind(".quildor-", 0), 0u) << hidden;
+    probe.Signal(SIGTERM);
+    const testing::ProcessResult r = probe.Wait();
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
+}
+
+// The hidden files of this program in a folder.
+std::set<std::string> HiddenFiles(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (files::policy::IsTemporaryName(name)) names.insert(name);
+    }
+    return names;
+}
+
+// What no handler can stop (SIGKILL) leaves the hidden file; the next run
+// in that folder removes it, and only files of this program that no live
+// run holds.
+TEST(NewFile, TheNextRunRemovesWhatAKilledRunLeft) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", Table(50));
+    WriteFile(dir / "reinf.inp", "earlier output");
+    WriteFile(dir / ".quildor-notmine", "a user's file");
+    Process killed(CONVERSION_PROBE, {"--named", "--pause-at", "40"}, InFolder(dir.path()));
+    WaitUntilPaused(killed);
+    killed.Signal(testing::kKill);
+    killed.Wait();
+    const std::set<std::string> stale = HiddenFiles(dir.path());
+    ASSERT_EQ(stale.size(), 1u);
+
+    Process live(CONVERSION_PROBE, {"--named", "--pause-at", "40"}, InFolder(dir.path()));
+    WaitUntilPaused(live);
+    const std::set<std::string> held = HiddenFiles(dir.path());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_NE(*held.begin(), *stale.begin());
+
+    // A run beside the live one leaves the live one's file alone.
+    EXPECT_EQ(testing::RunProcess(CONVERSION_PROBE, {"--named", "other.inp"}, InFolder(dir.path())).exitCode, 0);
+    EXPECT_EQ(HiddenFiles(dir.path()), held);
+    EXPECT_EQ(ReadFile(dir / ".quildor-notmine"), "a user's file");
+    EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
+    live.Signal(testing::kKill);
+    live.Wait();
+}
+#endif
+
+#if defined(_WIN32)
+// However the system's replace fails, the earlier file or the complete new
+// one stands under the target's name, and no hidden file is left; a replace
+// that could not be made is said as such, never as a full disk.
+TEST(NewFile, AFailedReplaceLeavesTheOldFileOrTheNewOne) {
+    struct Case {
+        unsigned long code;
+        bool replaced;  // the system's replace took the old file away
+    };
+    const Case cases[] = {{ERROR_UNABLE_TO_REMOVE_REPLACED, false},
+                          {ERROR_UNABLE_TO_MOVE_REPLACEMENT, true},
+                          {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true},
+                          {ERROR_ACCESS_DENIED, false}};
+    for (const Case& c : cases) {
+        testing::CurrentDirectoryGuard cwd;
+        TempDir dir;
+        WriteFile(dir / "reinf.prn", Table(3));
+        fs::current_path(dir.path());
+        const std::string workDir = dir.str(), description = "x", first = "first.inp", target = "reinf.inp";
+        Quiet shell;
+        ASSERT_EQ(RunConversion({workDir, description, first}, shell), ConversionOutcome::Completed);
+        const std::string complete = ReadFile(dir / "first.inp");
+        fs::remove(dir / "first.inp");
+        WriteFile(dir / "reinf.inp", "earlier output");
+
+        files::testing::FailNextReplace(c.code);
+        if (c.replaced) {
+            EXPECT_EQ(RunConversion({workDir, description, target}, shell), ConversionOutcome::Completed) << c.code;
+            EXPECT_EQ(ReadFile(dir / "reinf.inp"), complete) << c.code;
+        } else {
+            try {
+                RunConversion({workDir, description, target}, shell);
+                ADD_FAILURE() << "no failure for " << c.code;
+            } catch (const FileFailure& failure) {
+                EXPECT_EQ(failure.cause(), FileFailure::Cause::Unknown) << c.code;
+                EXPECT_EQ(failure.Message(), "An unknown error occurred while accessing " + dir.str() + "\\reinf.inp.");
+            }
+            EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output") << c.code;
+        }
+        files::testing::FailNextReplace(0);
+        EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn") << c.code;
+        EXPECT_FALSE(testing::IsHidden(dir / "reinf.inp")) << c.code;
     }
 }
 #endif

@@ -23,6 +23,8 @@
 #include <QToolBar>
 #include <new>
 
+#include <sys/resource.h>
+
 #include "app_test_support.h"
 #include "command_guard.h"
 #include "conversion_view.h"
@@ -587,21 +589,30 @@ void MainWindowTest::failureInCommandShowsStopBox() {
 }
 
 void MainWindowTest::diskFullDuringConversionKeepsAppOpen() {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
-    WriteTable(m_dir->path(), {QString::fromLatin1(kSampleTableLine)});
+    // A disk that takes only the first few hundred bytes of the file.
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) lines << QString::fromLatin1(kSampleTableLine);
+    WriteTable(m_dir->path(), lines);
     MessageRecorder recorder;
     auto app = StartApp();
     CQuildorView* view = app->View();
     QLineEdit* target = Box(view, IDC_TARGET_FILE);
-    target->setText(QStringLiteral("/dev/full"));
+    target->setText(QStringLiteral("full.inp"));
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const rlimit small{512, saved.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
     qobject_cast<QPushButton*>(view->GetDlgItem(IDC_CONVERT))->click();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
 
     QCOMPARE(recorder.boxes.size(), std::size_t(1));
-    QCOMPARE(recorder.boxes[0].text, QStringLiteral("Disk full while accessing /dev/full."));
+    const QString full = QDir(m_dir->path()).absoluteFilePath(QStringLiteral("full.inp"));
+    QCOMPARE(recorder.boxes[0].text, QStringLiteral("Disk full while accessing %1.").arg(full));
     QCOMPARE(recorder.boxes[0].icon, QMessageBox::Critical);
     QVERIFY(!app->HasEnded());
     QVERIFY(app->MainWindow()->isVisible());
-    QCOMPARE(target->text(), QStringLiteral("/dev/full"));
+    QCOMPARE(target->text(), QStringLiteral("full.inp"));
+    QVERIFY(!QFileInfo::exists(full));
 }
 
 void MainWindowTest::startUpWithoutWindowReports() {

@@ -25,6 +25,7 @@ struct ProcessOptions {
     std::string input;                       // standard input's bytes
     long long fileSizeLimit = 0;             // bytes a file may grow to; 0: no limit (POSIX)
     std::vector<std::string> environment;    // NAME=VALUE set for it, beside the test's own
+    std::vector<int> ignoredSignals;         // signals it starts with ignored, as under nohup (POSIX)
 };
 
 inline ProcessOptions InFolder(const std::filesystem::path& folder) {
@@ -50,6 +51,8 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
+    // Its process id.
+    long Id() const;
     // What it has written to standard output so far.
     std::string OutputSoFar() const;
     // Sends a signal (POSIX); on Windows any signal ends the process at once.

@@ -48,6 +48,7 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
         ::dup2(err, 2);
         // The program starts as a user's shell would start it.
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE}) ::signal(sig, SIG_DFL);
+        for (int sig : options.ignoredSignals) ::signal(sig, SIG_IGN);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -67,6 +68,8 @@ Process::~Process() {
         Wait();
     }
 }
+
+long Process::Id() const { return static_cast<long>(m_state->pid); }
 
 std::string Process::OutputSoFar() const { return ReadFile(m_state->capture / "out"); }
 

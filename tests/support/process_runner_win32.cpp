@@ -83,6 +83,8 @@ Process::~Process() {
     if (m_state->process.hThread) ::CloseHandle(m_state->process.hThread);
 }
 
+long Process::Id() const { return static_cast<long>(m_state->process.dwProcessId); }
+
 std::string Process::OutputSoFar() const { return ReadFile(m_state->capture / "out"); }
 
 void Process::Signal(int) {

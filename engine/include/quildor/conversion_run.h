@@ -50,11 +50,25 @@ public:
     virtual bool ProceedToWrite() { return true; }
 };
 
+// What the system said about a run's files, for tools that show it beside
+// the window's texts.
+struct RunDetails {
+    // When the table or the target could not be opened: the file, and the
+    // system's reason.
+    std::string reasonPath;
+    std::string reason;
+    // When not empty, the target is in place, but the system did not confirm
+    // that the folder's new entry is on disk: its reason.
+    std::string notDurableReason;
+};
+
 struct ConversionOptions {
     TableObserver* observer = nullptr;
     // Write the file's bytes to standard output instead of a file named by
     // the target name (which must still not be empty).
     bool toStandardOutput = false;
+    // Filled in where given.
+    RunDetails* details = nullptr;
 };
 
 // One conversion run, as the form's Convert Data button does it: refresh,

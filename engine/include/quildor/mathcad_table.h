@@ -31,7 +31,7 @@ public:
     Impl& impl() noexcept { return *m_impl; }
 
 private:
-    friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir);
+    friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, std::string* whyNot);
     friend bool ReadTableLine(MathcadTable& table, std::string& line);
     explicit MathcadTable(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
@@ -47,7 +47,9 @@ std::string MathcadTablePath(const std::string& workDir);
 // these are one. The exact name "reinf.prn" is the table if it opens; else
 // the first name in name order that matches it ignoring case (Mathcad writes
 // REINF.PRN) and opens as a readable regular file.
-std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir);
+// `whyNot`, where given, receives the system's reason when the table cannot
+// be opened under its own name.
+std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, std::string* whyNot = nullptr);
 
 // The next table line: one whole physical line, its newline included when it
 // has one, held whole (the conversion itself never holds a long line). False
