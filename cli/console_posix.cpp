@@ -1,5 +1,9 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "console.h"
 
@@ -14,11 +18,19 @@ void Prepare() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void Out(std::string_view utf8) {
-    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fflush(stdout);
+int Out(std::string_view utf8) {
+    while (!utf8.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, utf8.data(), utf8.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
+        utf8.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
 }
 
 void Err(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stderr); }
+
+std::string Reason(int systemError) { return std::strerror(systemError); }
 
 }  // namespace console

@@ -447,4 +447,17 @@ TEST(Converter, HelpAndVersion) {
     EXPECT_EQ(r.out, "quildor-convert 2.2\n");
 }
 
+#if !defined(_WIN32)
+// The answers are the program's output like a converted file: when they
+// cannot be written, the run fails and says why.
+TEST(Converter, HelpAndVersionThatCannotBeWrittenFailAndSayWhy) {
+    for (const char* option : {"--help", "--version"}) {
+        const ProcessResult r =
+            RunProcess("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", QUILDOR_CONVERT, option});
+        EXPECT_EQ(r.exitCode, 1) << option;
+        EXPECT_EQ(r.err, "quildor-convert: standard output: No space left on device\n") << option;
+    }
+}
+#endif
+
 }  // namespace
