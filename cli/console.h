@@ -19,5 +19,12 @@ int Out(std::string_view utf8);
 void Err(std::string_view utf8);
 // The system's own words for an error code.
 std::string Reason(int systemError);
+// Whether writing failed because standard output is a pipe whose reader has
+// gone.
+bool IsClosedPipe(int systemError);
+// Ends the program as a filter ends when its reader has gone, without a
+// word: by SIGPIPE on POSIX, so that the shell sees 141; with exit status 1
+// on Windows.
+[[noreturn]] void EndForClosedPipe();
 
 }  // namespace console

@@ -1,8 +1,10 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console.h"
@@ -14,7 +16,8 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 }
 
 void Prepare() {
-    // A closed pipe on standard output is a failed write, not a silent end.
+    // A closed pipe on standard output is a failed write, not a sudden end
+    // in the middle of the file layer's work; the caller decides what then.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -32,5 +35,19 @@ int Out(std::string_view utf8) {
 void Err(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stderr); }
 
 std::string Reason(int systemError) { return std::strerror(systemError); }
+
+bool IsClosedPipe(int systemError) { return systemError == EPIPE; }
+
+void EndForClosedPipe() {
+    // Whether the caller ignored SIGPIPE or this program did, the end is
+    // the one a filter has under the default action.
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+    ::raise(SIGPIPE);
+    std::_Exit(1);
+}
 
 }  // namespace console

@@ -69,4 +69,9 @@ std::string Reason(int systemError) {
     return reason.empty() ? "error " + std::to_string(code) : reason;
 }
 
+// A pipe whose reader has closed it, or one being closed.
+bool IsClosedPipe(int systemError) { return systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE; }
+
+void EndForClosedPipe() { ::ExitProcess(1); }
+
 }  // namespace console

@@ -34,6 +34,14 @@ int Convert(const CommandLine& command) {
     quildor::ConversionOutcome outcome;
     try {
         outcome = quildor::RunConversion({workDir, command.description, command.target}, shell, options);
+    } catch (const quildor::FileFailure& failure) {
+        // Whoever read the bytes has had enough of them: as for a filter,
+        // that is no failure to speak of.
+        if (failure.fullPath() == "standard output" && console::IsClosedPipe(failure.systemError())) {
+            console::EndForClosedPipe();
+        }
+        ReportFailure(failure);
+        return 1;
     } catch (const std::exception& failure) {
         ReportFailure(failure);
         return 1;
@@ -55,6 +63,7 @@ int Convert(const CommandLine& command) {
 int Answer(std::string_view text) {
     const int error = console::Out(text);
     if (error == 0) return 0;
+    if (console::IsClosedPipe(error)) console::EndForClosedPipe();
     console::Err("quildor-convert: standard output: " + console::Reason(error) + "\n");
     return 1;
 }

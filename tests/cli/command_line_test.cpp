@@ -460,4 +460,21 @@ TEST(Converter, HelpAndVersionThatCannotBeWrittenFailAndSayWhy) {
 }
 #endif
 
+// When the reader of standard output has gone, the run ends as a filter
+// ends then: without a word, by SIGPIPE where there is one.
+TEST(Converter, AClosedPipeOnStandardOutputEndsTheRunWithoutAWord) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    for (const char* option : {"-", "--help", "--version"}) {
+        const ProcessResult r = RunProcess(QUILDOR_CLOSED_PIPE, {QUILDOR_CONVERT, option}, InFolder(dir.path()));
+#if defined(_WIN32)
+        EXPECT_EQ(r.exitCode, 1) << option;
+#else
+        EXPECT_EQ(r.signal, SIGPIPE) << option;
+#endif
+        EXPECT_EQ(r.err, "") << option;
+    }
+    EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
+}
+
 }  // namespace
