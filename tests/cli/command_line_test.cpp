@@ -417,6 +417,22 @@ TEST(Converter, UsageErrorsExitWithTwoAndWriteNothing) {
     const UsageCase cases[] = {
         {{"-d", std::string(79, 'x')}, "the description has 79 bytes; it may have at most 78"},
         {{"-d", "two\nlines"}, "the description must be one line"},
+        {{"-d", "two\rlines\t"}, "the description must be one line"},
+        // What the window's box cannot take: control characters (C0, DEL,
+        // C1) and bytes outside UTF-8.
+        {{"-d", "Box\t7"}, "the description holds the control character U+0009"},
+        {{"-d", "Box \x1B[1m7"}, "the description holds the control character U+001B"},
+        {{"-d", "Box 7\x7F"}, "the description holds the control character U+007F"},
+        {{"-d", "Box \xC2\x85" "7"}, "the description holds the control character U+0085"},
+        {{"-d", "Box \xC2\x9F"}, "the description holds the control character U+009F"},
+#if !defined(_WIN32)
+        // (A Windows command line is UTF-16 and cannot carry them.)
+        {{"-d", "Box \xFF" "7"}, "the description holds a byte 0xFF that is not UTF-8"},
+        {{"-d", "Box \xC3"}, "the description holds a byte 0xC3 that is not UTF-8"},
+        {{"-d", "Box \xC0\xAF"}, "the description holds a byte 0xC0 that is not UTF-8"},
+        {{"-d", "Box \xED\xA0\x80"}, "the description holds a byte 0xED that is not UTF-8"},
+        {{"-d", "Box \x85"}, "the description holds a byte 0x85 that is not UTF-8"},
+#endif
         {{std::string(256, 'n')}, "the target name has 256 bytes; it may have at most 255"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
         {{"a.inp", "b.inp"}, "only one TARGET may be given"},
@@ -435,6 +451,9 @@ TEST(Converter, UsageErrorsExitWithTwoAndWriteNothing) {
     // The limits themselves are allowed.
     EXPECT_EQ(Convert(dir.path(), {"-d", std::string(78, 'x')}).exitCode, 0);
     EXPECT_EQ(ReadFile(dir / "reinf.inp").substr(0, 89), "*        " + std::string(78, 'x') + "\r\n");
+    // So are the characters beside the refused ones: "~" before DEL, U+00A0
+    // after C1.
+    EXPECT_EQ(Convert(dir.path(), {"-d", "~\xC2\xA0"}).exitCode, 0);
 }
 
 TEST(Converter, HelpAndVersion) {
