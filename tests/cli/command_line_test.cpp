@@ -484,14 +484,18 @@ TEST(Converter, HelpAndVersionThatCannotBeWrittenFailAndSayWhy) {
 TEST(Converter, AClosedPipeOnStandardOutputEndsTheRunWithoutAWord) {
     TempDir dir;
     WriteFile(dir / "reinf.prn", kTable);
-    for (const char* option : {"-", "--help", "--version"}) {
-        const ProcessResult r = RunProcess(QUILDOR_CLOSED_PIPE, {QUILDOR_CONVERT, option}, InFolder(dir.path()));
+    // (--strict writes its bytes only once the whole table is read.)
+    const std::vector<std::string> cases[] = {{"-"}, {"--strict", "-"}, {"--help"}, {"--version"}};
+    for (const std::vector<std::string>& arguments : cases) {
+        std::vector<std::string> line = {QUILDOR_CONVERT};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        const ProcessResult r = RunProcess(QUILDOR_CLOSED_PIPE, line, InFolder(dir.path()));
 #if defined(_WIN32)
-        EXPECT_EQ(r.exitCode, 1) << option;
+        EXPECT_EQ(r.exitCode, 1) << arguments[0];
 #else
-        EXPECT_EQ(r.signal, SIGPIPE) << option;
+        EXPECT_EQ(r.signal, SIGPIPE) << arguments[0];
 #endif
-        EXPECT_EQ(r.err, "") << option;
+        EXPECT_EQ(r.err, "") << arguments[0];
     }
     EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 }
