@@ -32,6 +32,41 @@ std::string CodePoint(const std::string& utf8) {
     return text;
 }
 
+// What in the text the window's description box cannot take, said for a
+// message: "the control character U+001B" (C0, DEL or C1) or "a byte 0xFF
+// that is not UTF-8"; empty when there is nothing.
+std::string UntypableCharacter(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        const unsigned lead = byte(0);
+        // The bytes the character takes, and the range of its second byte
+        // that keeps to the shortest form, short of the surrogates and of
+        // U+10FFFF.
+        std::size_t length = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if (lead >= 0xC2 && lead < 0xF5) {
+            length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        }
+        const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        bool whole = length > 0 && length <= text.size() - i;
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            whole = k == 1 ? byte(k) >= low && byte(k) <= high : (byte(k) & 0xC0) == 0x80;
+        }
+        if (!whole) {
+            char named[8];
+            std::snprintf(named, sizeof named, "0x%02X", lead);
+            return std::string("a byte ") + named + " that is not UTF-8";
+        }
+        // C1 is U+0080 to U+009F: 0xC2 0x80 to 0xC2 0x9F.
+        const bool control = length == 1 ? lead < 0x20 || lead == 0x7F : lead == 0xC2 && byte(1) <= 0x9F;
+        if (control) return "the control character " + CodePoint(text.substr(i, length));
+        i += length;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string AbsoluteWorkDir(const std::string& directory) {
@@ -85,6 +120,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (line.description.find_first_of("\r\n") != std::string::npos) {
         return Fail("the description must be one line");
+    }
+    if (const std::string untypable = UntypableCharacter(line.description); !untypable.empty()) {
+        return Fail("the description holds " + untypable);
     }
     // The window's limits. The description's counts the bytes the file will
     // hold; the target name's counts bytes here on every system.

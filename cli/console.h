@@ -12,8 +12,19 @@ namespace console {
 std::vector<std::string> Arguments(int argc, char** argv);
 // Sets the process up for writing to streams that may be closed pipes.
 void Prepare();
-// Writes text to standard output or standard error.
-void Out(std::string_view utf8);
+// Writes text to standard output: 0 once all of it is written, else the
+// system's error code (errno, or the Windows error code).
+int Out(std::string_view utf8);
+// Writes text to standard error; there is nowhere to say that this failed.
 void Err(std::string_view utf8);
+// The system's own words for an error code.
+std::string Reason(int systemError);
+// Whether writing failed because standard output is a pipe whose reader has
+// gone.
+bool IsClosedPipe(int systemError);
+// Ends the program as a filter ends when its reader has gone, without a
+// word: by SIGPIPE on POSIX, so that the shell sees 141; with exit status 1
+// on Windows.
+[[noreturn]] void EndForClosedPipe();
 
 }  // namespace console

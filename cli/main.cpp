@@ -1,5 +1,6 @@
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "command_line.h"
 #include "console.h"
@@ -35,6 +36,14 @@ int Convert(const CommandLine& command) {
     quildor::ConversionOutcome outcome;
     try {
         outcome = quildor::RunConversion({workDir, command.description, command.target}, shell, options);
+    } catch (const quildor::FileFailure& failure) {
+        // Whoever read the bytes has had enough of them: as for a filter,
+        // that is no failure to speak of.
+        if (failure.fullPath() == "standard output" && console::IsClosedPipe(failure.systemError())) {
+            console::EndForClosedPipe();
+        }
+        ReportFailure(failure);
+        return 1;
     } catch (const std::exception& failure) {
         ReportFailure(failure);
         return 1;
@@ -58,13 +67,23 @@ int Convert(const CommandLine& command) {
     return outcome == quildor::ConversionOutcome::Completed ? 0 : 1;
 }
 
+// Writes the answer to --help or --version. It is the program's output as
+// much as a converted file is, so one that cannot be written fails the run.
+int Answer(std::string_view text) {
+    const int error = console::Out(text);
+    if (error == 0) return 0;
+    if (console::IsClosedPipe(error)) console::EndForClosedPipe();
+    console::Err("quildor-convert: standard output: " + console::Reason(error) + "\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(console::Arguments(argc, argv));
     switch (command.action) {
-        case CommandLine::Action::Help: console::Out(kUsage); return 0;
-        case CommandLine::Action::Version: console::Out("quildor-convert " QUILDOR_VERSION "\n"); return 0;
+        case CommandLine::Action::Help: return Answer(kUsage);
+        case CommandLine::Action::Version: return Answer("quildor-convert " QUILDOR_VERSION "\n");
         case CommandLine::Action::UsageError:
             console::Err("quildor-convert: " + command.error + "\n" + kUsage);
             return 2;

@@ -581,6 +581,22 @@ TEST(Converter, UsageErrorsExitWithTwoAndWriteNothing) {
     const UsageCase cases[] = {
         {{"-d", std::string(79, 'x')}, "the description has 79 bytes; it may have at most 78"},
         {{"-d", "two\nlines"}, "the description must be one line"},
+        {{"-d", "two\rlines\t"}, "the description must be one line"},
+        // What the window's box cannot take: control characters (C0, DEL,
+        // C1) and bytes outside UTF-8.
+        {{"-d", "Box\t7"}, "the description holds the control character U+0009"},
+        {{"-d", "Box \x1B[1m7"}, "the description holds the control character U+001B"},
+        {{"-d", "Box 7\x7F"}, "the description holds the control character U+007F"},
+        {{"-d", "Box \xC2\x85" "7"}, "the description holds the control character U+0085"},
+        {{"-d", "Box \xC2\x9F"}, "the description holds the control character U+009F"},
+#if !defined(_WIN32)
+        // (A Windows command line is UTF-16 and cannot carry them.)
+        {{"-d", "Box \xFF" "7"}, "the description holds a byte 0xFF that is not UTF-8"},
+        {{"-d", "Box \xC3"}, "the description holds a byte 0xC3 that is not UTF-8"},
+        {{"-d", "Box \xC0\xAF"}, "the description holds a byte 0xC0 that is not UTF-8"},
+        {{"-d", "Box \xED\xA0\x80"}, "the description holds a byte 0xED that is not UTF-8"},
+        {{"-d", "Box \x85"}, "the description holds a byte 0x85 that is not UTF-8"},
+#endif
         {{std::string(256, 'n')}, "the target name has 256 bytes; it may have at most 255"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
         {{"a.inp", "b.inp"}, "only one TARGET may be given"},
@@ -599,6 +615,9 @@ TEST(Converter, UsageErrorsExitWithTwoAndWriteNothing) {
     // The limits themselves are allowed.
     EXPECT_EQ(Convert(dir.path(), {"-d", std::string(78, 'x')}).exitCode, 0);
     EXPECT_EQ(ReadFile(dir / "reinf.inp").substr(0, 89), "*        " + std::string(78, 'x') + "\r\n");
+    // So are the characters beside the refused ones: "~" before DEL, U+00A0
+    // after C1.
+    EXPECT_EQ(Convert(dir.path(), {"-d", "~\xC2\xA0"}).exitCode, 0);
 }
 
 TEST(Converter, HelpAndVersion) {
@@ -609,6 +628,40 @@ TEST(Converter, HelpAndVersion) {
     r = Convert(dir.path(), {"--version"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "quildor-convert 2.2\n");
+}
+
+#if !defined(_WIN32)
+// The answers are the program's output like a converted file: when they
+// cannot be written, the run fails and says why.
+TEST(Converter, HelpAndVersionThatCannotBeWrittenFailAndSayWhy) {
+    for (const char* option : {"--help", "--version"}) {
+        const ProcessResult r =
+            RunProcess("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", QUILDOR_CONVERT, option});
+        EXPECT_EQ(r.exitCode, 1) << option;
+        EXPECT_EQ(r.err, "quildor-convert: standard output: No space left on device\n") << option;
+    }
+}
+#endif
+
+// When the reader of standard output has gone, the run ends as a filter
+// ends then: without a word, by SIGPIPE where there is one.
+TEST(Converter, AClosedPipeOnStandardOutputEndsTheRunWithoutAWord) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    // (--strict writes its bytes only once the whole table is read.)
+    const std::vector<std::string> cases[] = {{"-"}, {"--strict", "-"}, {"--help"}, {"--version"}};
+    for (const std::vector<std::string>& arguments : cases) {
+        std::vector<std::string> line = {QUILDOR_CONVERT};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        const ProcessResult r = RunProcess(QUILDOR_CLOSED_PIPE, line, InFolder(dir.path()));
+#if defined(_WIN32)
+        EXPECT_EQ(r.exitCode, 1) << arguments[0];
+#else
+        EXPECT_EQ(r.signal, SIGPIPE) << arguments[0];
+#endif
+        EXPECT_EQ(r.err, "") << arguments[0];
+    }
+    EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 }
 
 }  // namespace
