@@ -415,10 +415,29 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
 
 namespace {
 
+// Hidden files of this program in FOLDER that no live run holds: what a run
+// ended between naming its file and replacing the target left behind. A
+// live run holds its file open without sharing until then.
+void RemoveStaleTemporaries(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileExW((folder + L".quildor-*").c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !policy::IsTemporaryName(Utf8FromWide(found.cFileName))) {
+            continue;
+        }
+        ScopedHandle stale(::CreateFileW((folder + found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
 // The new content: hidden beside the target, and deleted with its handle,
 // also when the process is ended, until it is committed.
 bool OpenHidden(NewFile::Handle& h, SystemError& error) {
     const std::wstring folder = h.finalPath.substr(0, h.finalPath.find_last_of(L'\\') + 1);
+    RemoveStaleTemporaries(folder);
     for (int attempt = 0; attempt < 100 && !h.file.valid(); ++attempt) {
         const std::wstring temporary = folder + TemporaryName();
         h.file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,

@@ -289,7 +289,13 @@ TEST(Converter, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
             const std::string now = ReadFile(dir / "reinf.inp");
             EXPECT_TRUE(now == "earlier output" || now == complete) << signal << " " << now.size();
             replaced += now == complete;
-            EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn") << signal;
+            // What nothing can catch may come between the new file's hidden
+            // name and the replace: that file is left, for the next run.
+            const std::string listing = ListFolder(dir.path());
+            const bool uncatchable = signal == quildor::testing::kKill;
+            const bool leftOne = listing.size() == std::string(".quildor-0123456789 reinf.inp reinf.prn").size() &&
+                                 listing.rfind(".quildor-", 0) == 0;
+            EXPECT_TRUE(listing == "reinf.inp reinf.prn" || (uncatchable && leftOne)) << signal << " " << listing;
 #if defined(_WIN32)
             EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode;
 #else
@@ -298,6 +304,9 @@ TEST(Converter, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
         }
     }
     (void)replaced;
+    // The next run removes what a killed one left.
+    ASSERT_EQ(Convert(dir.path(), {"-d", "Box 7"}).exitCode, 0);
+    EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
 }
 
 #if defined(__linux__)

@@ -222,6 +222,29 @@ TEST(NewFile, AFailedReplaceLeavesTheOldFileOrTheNewOne) {
 #endif
 
 #if defined(_WIN32)
+// A hidden file of this program that nobody holds is what an ended run left
+// between naming its file and replacing the target: the next run in that
+// folder removes it, and leaves a held one and anyone else's alone.
+TEST(NewFile, TheNextRunRemovesWhatAnEndedRunLeft) {
+    testing::CurrentDirectoryGuard cwd;
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", Table(3));
+    WriteFile(dir / ".quildor-stale00001", "left by a run");
+    WriteFile(dir / ".quildor-held000001", "held by a run");
+    WriteFile(dir / ".quildor-notmine", "a user's file");
+    Process holder(QUILDOR_HOLD_FILE, {(dir / ".quildor-held000001").string()});
+    ASSERT_TRUE(testing::WaitForOutput(holder, "held"));
+    fs::current_path(dir.path());
+    const std::string workDir = dir.str(), description = "x", target = "reinf.inp";
+    Quiet shell;
+    EXPECT_EQ(RunConversion({workDir, description, target}, shell), ConversionOutcome::Completed);
+    holder.Signal(testing::kKill);
+    holder.Wait();
+    EXPECT_EQ(ListFolder(dir.path()), ".quildor-held000001 .quildor-notmine reinf.inp reinf.prn");
+}
+#endif
+
+#if defined(_WIN32)
 // While a run reads the table, nobody else can open it.
 TEST(NewFile, TheTableCannotBeOpenedWhileTheRunReadsIt) {
     TempDir dir;
