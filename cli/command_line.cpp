@@ -2,12 +2,11 @@
 
 #include <cstdio>
 
-#include "form_rules.h"
+#include "quildor/description_text.h"
+#include "quildor/limits.h"
 #include "quildor/paths.h"
 
 namespace {
-
-using quildor::form::Field;
 
 CommandLine Fail(std::string message) {
     CommandLine line;
@@ -67,6 +66,12 @@ std::string UntypableCharacter(const std::string& text) {
     return {};
 }
 
+#if defined(_WIN32)
+constexpr const char* kTargetNameUnits = " characters";  // UTF-16 units, as Windows counts a name
+#else
+constexpr const char* kTargetNameUnits = " bytes";
+#endif
+
 }  // namespace
 
 std::string AbsoluteWorkDir(const std::string& directory) {
@@ -124,20 +129,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (const std::string untypable = UntypableCharacter(line.description); !untypable.empty()) {
         return Fail("the description holds " + untypable);
     }
-    // The window's limits. The description's counts the bytes the file will
-    // hold; the target name's counts bytes here on every system.
-    if (const auto unholdable = quildor::form::UnholdableCharacter(Field::Description, line.description)) {
-        return Fail("the description holds \"" + *unholdable + "\" (" + CodePoint(*unholdable) +
-                    "), which the system's code page cannot hold");
+    // The run's limits, counted as the window counts them: the description
+    // in the bytes the file will hold, the target name in what the
+    // platform's names are made of.
+    const quildor::DescriptionBytes description = quildor::EncodeDescription(line.description);
+    if (!description.unrepresentable.empty()) {
+        return Fail("the description holds \"" + description.unrepresentable + "\" (" +
+                    CodePoint(description.unrepresentable) + "), which the system's code page cannot hold");
     }
-    if (const std::size_t bytes = quildor::form::LimitLength(Field::Description, line.description);
-        bytes > quildor::form::kDescriptionLimit) {
-        return Fail("the description has " + std::to_string(bytes) + " bytes; it may have at most " +
-                    std::to_string(quildor::form::kDescriptionLimit));
+    if (description.bytes.size() > quildor::kDescriptionLimit) {
+        return Fail("the description has " + std::to_string(description.bytes.size()) +
+                    " bytes; it may have at most " + std::to_string(quildor::kDescriptionLimit));
     }
-    if (line.target.size() > quildor::form::kTargetFileLimit) {
-        return Fail("the target name has " + std::to_string(line.target.size()) + " bytes; it may have at most " +
-                    std::to_string(quildor::form::kTargetFileLimit));
+    if (const std::size_t length = quildor::TargetNameLength(line.target); length > quildor::kTargetFileLimit) {
+        return Fail("the target name has " + std::to_string(length) + kTargetNameUnits +
+                    "; it may have at most " + std::to_string(quildor::kTargetFileLimit));
     }
     return line;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "quildor/limits.h"
+
 // What quildor-convert was asked to do.
 struct CommandLine {
     enum class Action { Convert, Help, Version, UsageError };
@@ -11,7 +13,7 @@ struct CommandLine {
     std::string error;              // for UsageError
     std::string workDir;            // -C; empty: the current directory
     std::string description;        // -d
-    std::string target = "reinf.inp";
+    std::string target = quildor::kDefaultTargetFile;
     bool strict = false;            // --strict
 };
 

@@ -2,21 +2,12 @@
 
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
-#include "quildor/messages.h"
 #include "quildor/paths.h"
 
 namespace quildor::form {
 namespace {
 
-#if defined(_WIN32)
-// The length of the UTF-8 sequence that begins with `lead`.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-#endif
+constexpr const char* kTooManyCharacters = "Please enter no more than %1 characters.";
 
 // UTF-16 text as UTF-8.
 std::string Utf8(std::u16string_view text) {
@@ -51,19 +42,7 @@ std::string Utf8(std::u16string_view text) {
 }  // namespace
 
 std::size_t LimitLength(Field field, std::string_view utf8) {
-    if (field == Field::Description) return EncodeDescription(utf8).bytes.size();
-#if defined(_WIN32)
-    // A character beyond the first plane takes a pair of UTF-16 units.
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t length = SequenceLength(static_cast<unsigned char>(utf8[i]));
-        units += length == 4 ? 2 : 1;
-        i += length;
-    }
-    return units;
-#else
-    return utf8.size();
-#endif
+    return field == Field::Description ? DescriptionLength(utf8) : TargetNameLength(utf8);
 }
 
 std::optional<std::string> UnholdableCharacter(Field field, std::string_view utf8) {
@@ -88,7 +67,7 @@ std::size_t FittingLength(Field field, std::u16string_view text, std::size_t roo
 }
 
 std::string LimitMessage(std::size_t limit) {
-    std::string message = text::kTooManyCharacters;
+    std::string message = kTooManyCharacters;
     const std::size_t place = message.find("%1");
     if (place != std::string::npos) message.replace(place, 2, std::to_string(limit));
     return message;

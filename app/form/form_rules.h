@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quildor/limits.h"
+
 // The conversion form's rules that need no window: its limits and how they
 // count, where its folders and files are, and what its file choosers are
 // asked. Both windows (Qt on Linux, Win32 on Windows) and quildor-convert
@@ -18,18 +20,16 @@ enum class Field {
     TargetFile,   // the name of the file to write
 };
 
-inline constexpr std::size_t kDescriptionLimit = 78;
-inline constexpr std::size_t kTargetFileLimit = 255;
+// The limits are the run's (quildor/limits.h), as quildor-convert has them.
+using quildor::kDefaultTargetFile;
+using quildor::kDescriptionLimit;
+using quildor::kTargetFileLimit;
 inline constexpr std::size_t LimitOf(Field field) {
     return field == Field::Description ? kDescriptionLimit : kTargetFileLimit;
 }
 
-inline constexpr const char* kDefaultTargetFile = "reinf.inp";
-
-// How a field's limit counts its text (UTF-8). The description counts the
-// bytes that the description line will hold: on Windows those of the ANSI
-// code page, elsewhere of UTF-8. The target name counts what the platform's
-// names are made of: UTF-16 units on Windows, bytes elsewhere.
+// How a field's limit counts its text (UTF-8): DescriptionLength or
+// TargetNameLength.
 std::size_t LimitLength(Field field, std::string_view utf8);
 
 // The first character (UTF-8) of `utf8` that the field cannot hold, or
@@ -41,7 +41,8 @@ std::optional<std::string> UnholdableCharacter(Field field, std::string_view utf
 // pair is never split.
 std::size_t FittingLength(Field field, std::u16string_view text, std::size_t room);
 
-// "Please enter no more than 78 characters."
+// The message of a box whose text is past its limit: "Please enter no more
+// than 78 characters."
 std::string LimitMessage(std::size_t limit);
 
 // The stored working directory when the form is made: the current

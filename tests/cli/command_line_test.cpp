@@ -494,6 +494,27 @@ TEST(Converter, NamesInAnyScriptAndTheDescriptionsCodePage) {
 #endif
 }
 
+// The target name's limit counts as the window counts it: UTF-16 units on
+// Windows, bytes elsewhere.
+TEST(Converter, TheTargetNamesLimitCountsAsTheWindowCounts) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    std::string letters;
+    for (int i = 0; i < 130; ++i) letters += "\xD0\x96";  // Ж, two bytes in UTF-8
+    const std::string name = letters + ".inp";           // 134 letters, 264 bytes
+    const ProcessResult r = Convert(dir.path(), {"-d", "Box 7", name});
+#if defined(_WIN32)
+    // Taken, as the window takes it. (Under Wine the name goes to a Linux
+    // file system as 264 bytes, past its limit, so the file itself may not
+    // be made there; on Windows it is.)
+    EXPECT_NE(r.exitCode, 2) << r.err;
+    EXPECT_EQ(r.err.find("the target name has"), std::string::npos) << r.err;
+#else
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("the target name has 264 bytes; it may have at most 255"), std::string::npos) << r.err;
+#endif
+}
+
 #if defined(_WIN32)
 // Another program that holds the table open keeps it from the run; one that
 // holds the target open makes the open fail before anything is read.
@@ -606,7 +627,11 @@ TEST(Converter, UsageErrorsExitWithTwoAndWriteNothing) {
         {{"-d", "Box \xED\xA0\x80"}, "the description holds a byte 0xED that is not UTF-8"},
         {{"-d", "Box \x85"}, "the description holds a byte 0x85 that is not UTF-8"},
 #endif
+#if defined(_WIN32)
+        {{std::string(256, 'n')}, "the target name has 256 characters; it may have at most 255"},
+#else
         {{std::string(256, 'n')}, "the target name has 256 bytes; it may have at most 255"},
+#endif
         {{"--frobnicate"}, "unknown option --frobnicate"},
         {{"a.inp", "b.inp"}, "only one TARGET may be given"},
         {{"-C"}, "option -C needs a value"},

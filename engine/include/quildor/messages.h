@@ -12,6 +12,5 @@ inline constexpr const char* kConversionComplete = "Data Conversion for Vornik u
 inline constexpr const char* kUnknownFileError = "An unknown error occurred while accessing %1.";
 inline constexpr const char* kDiskFull = "Disk full while accessing %1.";
 inline constexpr const char* kOutOfMemory = "Out of memory.";
-inline constexpr const char* kTooManyCharacters = "Please enter no more than %1 characters.";
 
 }  // namespace quildor::text
