@@ -33,6 +33,7 @@
 #include "quildor/conversion_run.h"
 #include "quildor/conversion_shell.h"
 #include "quildor/mathcad_table.h"
+#include "quildor/record_parser.h"
 #include "quildor/rebar_format.h"
 #include "table_check.h"
 #include "table_generator.h"
@@ -242,7 +243,7 @@ void BM_FormatDataLine(benchmark::State& state) {
     std::uint32_t overflowing = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(record);
-        benchmark::DoNotOptimize(quildor::FormatDataLineForFile(record, out, overflowing));
+        benchmark::DoNotOptimize(quildor::FormatDataLine(record, out, overflowing));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

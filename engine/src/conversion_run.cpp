@@ -4,14 +4,13 @@
 
 #include "file_layer.h"
 #include "long_line_parser.h"
-#include "mathcad_table_impl.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
+#include "quildor/record_parser.h"
 #include "quildor/messages.h"
 #include "quildor/output_line_list.h"
 #include "quildor/rebar_format.h"
 #include "quildor/unit_headers.h"
-#include "table_line_reader.h"
 #include "target_file.h"
 
 namespace quildor {
@@ -35,15 +34,14 @@ std::string ForFile(std::string_view line) {
 }
 
 // The record of the next table line, held whole or taken in pieces.
-ReinforcementRecord ReadRecord(TableLineReader& reader, const TableLineReader::Line& line,
-                               RecordDiagnostics* diagnostics) {
+ReinforcementRecord ReadRecord(MathcadTable& table, const TableLine& line, RecordDiagnostics* diagnostics) {
     if (line.whole) {
         return diagnostics ? ParseReinforcementRecord(line.text, *diagnostics) : ParseReinforcementRecord(line.text);
     }
     LongLineParser parser;
     parser.Feed(line.text);
     std::string_view piece;
-    while (reader.NextPiece(piece)) {
+    while (ReadTableLinePiece(table, piece)) {
         if (!parser.Done()) parser.Feed(piece);
     }
     ReinforcementRecord record;
@@ -64,12 +62,11 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
     double carriedUnitKey = 0;
     RecordDiagnostics diagnostics;
     std::size_t lineNumber = 0;
-    TableLineReader& reader = table.impl().Lines();
-    TableLineReader::Line line;
+    TableLine line;
 
-    while (reader.Next(line)) {
+    while (ReadTableLine(table, line)) {
         ++lineNumber;
-        ReinforcementRecord record = ReadRecord(reader, line, observer ? &diagnostics : nullptr);
+        ReinforcementRecord record = ReadRecord(table, line, observer ? &diagnostics : nullptr);
         // A line code of exactly -1 continues the record before it: it takes
         // that record's code and key, and both lines are marked.
         const bool continuation = record.lineCode == -1;
@@ -86,8 +83,8 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
         // Room for the longest line and the formatter's wide stores.
         char* out = lines.Reserve(kMaxDataLineLength + 16);
         std::uint32_t overflowing = 0;
-        const std::size_t length = FormatDataLineForFile(record, out, overflowing);
-        if (continuation) out[0] = 'V';
+        const std::size_t length = FormatDataLine(record, out, overflowing);
+        if (continuation) MarkContinuation(out);
         lines.Added(length);
         carriedLineCode = record.lineCode;
         carriedUnitKey = record.unitKey;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The quickest road through a table: lines in Mathcad's default layout,
+// The fastest path through a table: lines in Mathcad's default layout,
 // sixteen numbers right-aligned in columns of eight, each a plain decimal
 // ("   7.000", "  -1.250", "       0") after at least one blank. The whole
 // line is checked and converted with vector instructions, chosen at run time

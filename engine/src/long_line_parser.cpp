@@ -87,110 +87,124 @@ void LongLineParser::EndNumber() {
 
 void LongLineParser::Take(char c) {
     switch (m_phase) {
-        case Phase::Blanks:
-            if (IsSpace(c)) return;
-            if (m_fields == kRecordFieldCount) {
-                // What follows the sixteenth number: is it a seventeenth?
-                if (IsDigit(c)) {
-                    m_diagnostics.extraNumberOffset = m_offset;
-                    m_done = true;
-                } else if (c == '-' || c == '+' || c == '.') {
-                    m_numberStart = m_offset;
-                    m_phase = c == '.' ? Phase::ExtraAfterPoint : Phase::ExtraAfterSign;
-                } else {
-                    m_done = true;
-                }
-                return;
-            }
-            if (IsDigit(c) || c == '-' || c == '+' || c == '.') {
-                StartNumber(c);
-            } else {
-                StopAt(m_offset, c);
-            }
-            return;
+        case Phase::Blanks: TakeBetweenNumbers(c); return;
         case Phase::ExtraAfterSign:
-            if (IsDigit(c)) m_diagnostics.extraNumberOffset = m_numberStart;
-            if (c == '.') {
-                m_phase = Phase::ExtraAfterPoint;
-                return;
-            }
-            m_done = true;
-            return;
-        case Phase::ExtraAfterPoint:
-            if (IsDigit(c)) m_diagnostics.extraNumberOffset = m_numberStart;
-            m_done = true;
-            return;
+        case Phase::ExtraAfterPoint: TakeAfterLastNumber(c); return;
         case Phase::AfterSign:
-            if (c == '.') {
-                m_seenPoint = true;
-                m_phase = Phase::AfterSignPoint;
-                return;
-            }
-            [[fallthrough]];
         case Phase::AfterSignPoint:
-        case Phase::AfterPoint:
-            if (!IsDigit(c)) {
-                // No number starts here: the sign or the point stops the line.
-                StopAt(m_numberStart, m_numberFirst);
-                return;
-            }
-            m_phase = Phase::Mantissa;
-            [[fallthrough]];
-        case Phase::Mantissa:
-            if (IsDigit(c)) {
-                if (m_digits.empty() && c == '0') {
-                    if (m_seenPoint) ++m_leadingZeros;
-                    return;
-                }
-                if (m_digits.size() < kKeptDigits) {
-                    m_digits.push_back(c);
-                } else if (c != '0') {
-                    m_sticky = true;
-                }
-                if (!m_seenPoint) ++m_wholeDigits;
-                return;
-            }
-            if (c == '.' && !m_seenPoint) {
-                m_seenPoint = true;
-                return;
-            }
-            if (IsExponentLetter(c)) {
-                m_letterOffset = m_offset;
-                m_letter = c;
-                m_phase = Phase::ExponentLetter;
-                return;
-            }
-            EndNumber();
-            Take(c);  // the character that ended it begins what follows
-            return;
+        case Phase::AfterPoint: TakeBeforeDigits(c); return;
+        case Phase::Mantissa: TakeMantissa(c); return;
         case Phase::ExponentLetter:
-            if (c == '-' || c == '+') {
-                m_negativeExponent = c == '-';
-                m_phase = Phase::ExponentSign;
-                return;
-            }
-            [[fallthrough]];
         case Phase::ExponentSign:
-            if (!IsDigit(c)) {
-                // No exponent: the number ended before the letter, which
-                // cannot begin a number.
-                m_exponent = 0;
-                m_negativeExponent = false;
-                EndNumber();
-                StopAt(m_letterOffset, m_letter);
-                return;
-            }
-            m_phase = Phase::ExponentDigits;
-            [[fallthrough]];
-        case Phase::ExponentDigits:
-            if (IsDigit(c)) {
-                if (m_exponent < 1'000'000'000) m_exponent = m_exponent * 10 + (c - '0');
-                return;
-            }
-            EndNumber();
-            Take(c);
-            return;
+        case Phase::ExponentDigits: TakeExponent(c); return;
     }
+}
+
+void LongLineParser::TakeBetweenNumbers(char c) {
+    if (IsSpace(c)) return;
+    if (m_fields == kRecordFieldCount) {
+        // What follows the sixteenth number: is it a seventeenth?
+        if (IsDigit(c)) {
+            m_diagnostics.extraNumberOffset = m_offset;
+            m_done = true;
+        } else if (c == '-' || c == '+' || c == '.') {
+            m_numberStart = m_offset;
+            m_phase = c == '.' ? Phase::ExtraAfterPoint : Phase::ExtraAfterSign;
+        } else {
+            m_done = true;
+        }
+        return;
+    }
+    if (IsDigit(c) || c == '-' || c == '+' || c == '.') {
+        StartNumber(c);
+    } else {
+        StopAt(m_offset, c);
+    }
+}
+
+// After the sixteenth number, a sign or a point that may begin a
+// seventeenth: a digit makes it one, and either way the record is complete.
+void LongLineParser::TakeAfterLastNumber(char c) {
+    if (IsDigit(c)) m_diagnostics.extraNumberOffset = m_numberStart;
+    if (m_phase == Phase::ExtraAfterSign && c == '.') {
+        m_phase = Phase::ExtraAfterPoint;
+        return;
+    }
+    m_done = true;
+}
+
+// After a sign or a point that began a number: a digit must follow.
+void LongLineParser::TakeBeforeDigits(char c) {
+    if (m_phase == Phase::AfterSign && c == '.') {
+        m_seenPoint = true;
+        m_phase = Phase::AfterSignPoint;
+        return;
+    }
+    if (!IsDigit(c)) {
+        // No number starts here: the sign or the point stops the line.
+        StopAt(m_numberStart, m_numberFirst);
+        return;
+    }
+    m_phase = Phase::Mantissa;
+    TakeMantissa(c);
+}
+
+void LongLineParser::TakeMantissa(char c) {
+    if (IsDigit(c)) {
+        if (m_digits.empty() && c == '0') {
+            if (m_seenPoint) ++m_leadingZeros;
+            return;
+        }
+        if (m_digits.size() < kKeptDigits) {
+            m_digits.push_back(c);
+        } else if (c != '0') {
+            m_sticky = true;
+        }
+        if (!m_seenPoint) ++m_wholeDigits;
+        return;
+    }
+    if (c == '.' && !m_seenPoint) {
+        m_seenPoint = true;
+        return;
+    }
+    if (IsExponentLetter(c)) {
+        m_letterOffset = m_offset;
+        m_letter = c;
+        m_phase = Phase::ExponentLetter;
+        return;
+    }
+    EndNumber();
+    Take(c);  // the character that ended it begins what follows
+}
+
+void LongLineParser::TakeExponent(char c) {
+    if (m_phase == Phase::ExponentLetter && (c == '-' || c == '+')) {
+        m_negativeExponent = c == '-';
+        m_phase = Phase::ExponentSign;
+        return;
+    }
+    if (m_phase != Phase::ExponentDigits) {
+        if (!IsDigit(c)) {
+            EndBeforeLetter();
+            return;
+        }
+        m_phase = Phase::ExponentDigits;
+    }
+    if (IsDigit(c)) {
+        if (m_exponent < 1'000'000'000) m_exponent = m_exponent * 10 + (c - '0');
+        return;
+    }
+    EndNumber();
+    Take(c);
+}
+
+// A letter with no exponent after it: the number ended before the letter,
+// which cannot begin a number and stops the line.
+void LongLineParser::EndBeforeLetter() {
+    m_exponent = 0;
+    m_negativeExponent = false;
+    EndNumber();
+    StopAt(m_letterOffset, m_letter);
 }
 
 void LongLineParser::Finish(ReinforcementRecord& record, RecordDiagnostics& diagnostics) {
@@ -199,12 +213,7 @@ void LongLineParser::Finish(ReinforcementRecord& record, RecordDiagnostics& diag
             case Phase::Mantissa:
             case Phase::ExponentDigits: EndNumber(); break;
             case Phase::ExponentLetter:
-            case Phase::ExponentSign:
-                m_exponent = 0;
-                m_negativeExponent = false;
-                EndNumber();
-                StopAt(m_letterOffset, m_letter);
-                break;
+            case Phase::ExponentSign: EndBeforeLetter(); break;
             case Phase::AfterSign:
             case Phase::AfterSignPoint:
             case Phase::AfterPoint: StopAt(m_numberStart, m_numberFirst); break;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "quildor/mathcad_table.h"
+#include "quildor/record_parser.h"
 
 namespace quildor {
 
@@ -36,7 +37,14 @@ private:
         ExtraAfterPoint,   // after the sixteenth number: "." or "-."
     };
 
+    // One character of the line, by what the phase expects of it.
     void Take(char c);
+    void TakeBetweenNumbers(char c);
+    void TakeAfterLastNumber(char c);
+    void TakeBeforeDigits(char c);
+    void TakeMantissa(char c);
+    void TakeExponent(char c);
+    void EndBeforeLetter();
     void StartNumber(char c);
     void EndNumber();
     void StopAt(std::size_t offset, char c);

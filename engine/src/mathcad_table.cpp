@@ -72,18 +72,28 @@ std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, std::st
     return MathcadTable(std::make_unique<MathcadTable::Impl>(std::move(*opened)));
 }
 
+bool ReadTableLine(MathcadTable& table, TableLine& line) {
+    if (!table.m_impl->file.IsOpen()) return false;
+    TableLineReader::Line next;
+    if (!table.m_impl->Lines().Next(next)) return false;
+    line = {next.text, next.whole, next.ended};
+    return true;
+}
+
+bool ReadTableLinePiece(MathcadTable& table, std::string_view& piece) {
+    return table.m_impl->Lines().NextPiece(piece);
+}
+
 bool ReadTableLine(MathcadTable& table, std::string& line) {
     line.clear();
-    if (!table.m_impl->file.IsOpen()) return false;
-    TableLineReader& reader = table.m_impl->Lines();
-    TableLineReader::Line next;
-    if (!reader.Next(next)) return false;
+    TableLine next;
+    if (!ReadTableLine(table, next)) return false;
     line.assign(next.text);
     bool ended = next.ended;
     if (!next.whole) {
         std::string_view piece;
-        while (reader.NextPiece(piece)) line.append(piece);
-        ended = reader.lastEnded();
+        while (ReadTableLinePiece(table, piece)) line.append(piece);
+        ended = MathcadTableAccess::Of(table).Lines().lastEnded();
     }
     if (ended) line.push_back('\n');
     return true;

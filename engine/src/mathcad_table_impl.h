@@ -26,4 +26,10 @@ struct MathcadTable::Impl {
     TableLineReader& Lines();
 };
 
+// The engine's own way to the table's parts, in place of a public one.
+struct MathcadTableAccess {
+    static MathcadTable::Impl& Of(MathcadTable& table) { return *table.m_impl; }
+    static const MathcadTable::Impl& Of(const MathcadTable& table) { return *table.m_impl; }
+};
+
 }  // namespace quildor

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "quildor/rebar_format.h"
+
 namespace quildor {
 
 OutputLineList::OutputLineList(Sink sink, std::size_t capacity)
@@ -27,7 +29,6 @@ void OutputLineList::Added(std::size_t length) {
     m_current = m_used;
     m_used += length;
     ++m_lineCount;
-    m_byteCount += length;
 }
 
 void OutputLineList::AddLine(std::string_view line) {
@@ -36,7 +37,7 @@ void OutputLineList::AddLine(std::string_view line) {
 }
 
 void OutputLineList::MarkCurrentLine() {
-    if (m_lineCount > 0 && m_current < m_used) m_buffer[m_current] = 'V';
+    if (m_lineCount > 0 && m_current < m_used) MarkContinuation(m_buffer.data() + m_current);
 }
 
 void OutputLineList::Finish() {

@@ -187,18 +187,16 @@ std::size_t PutDataLine(const ReinforcementRecord& record, char* out, std::strin
 
 }  // namespace
 
-std::size_t FormatDataLine(const ReinforcementRecord& record, char* out) {
-    std::uint32_t overflowing = 0;
-    return PutDataLine(record, out, "\n", overflowing);
-}
-
-std::size_t FormatDataLineForFile(const ReinforcementRecord& record, char* out, std::uint32_t& overflowing) {
+std::size_t FormatDataLine(const ReinforcementRecord& record, char* out, std::uint32_t& overflowing) {
     return PutDataLine(record, out, "\r\n", overflowing);
 }
 
 std::string FormatDataLine(const ReinforcementRecord& record) {
-    char buffer[kMaxDataLineLength];
-    return std::string(buffer, FormatDataLine(record, buffer));
+    char buffer[kMaxDataLineLength + 1 + 16];
+    std::uint32_t overflowing = 0;
+    const std::size_t length = FormatDataLine(record, buffer, overflowing);
+    buffer[length - 2] = '\n';  // the line end as text holds it
+    return std::string(buffer, length - 1);
 }
 
 std::uint32_t OverflowingFields(const ReinforcementRecord& record) {
@@ -213,8 +211,10 @@ std::uint32_t OverflowingFields(const ReinforcementRecord& record) {
     return overflowing;
 }
 
+void MarkContinuation(char* line) { line[0] = 'V'; }
+
 void MarkContinuation(std::string& line) {
-    if (!line.empty()) line[0] = 'V';
+    if (!line.empty()) MarkContinuation(line.data());
 }
 
 }  // namespace quildor

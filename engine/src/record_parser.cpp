@@ -10,7 +10,8 @@
 #include "fixed_columns.h"
 #include "quildor/decimal_reader.h"
 #include "quildor/mathcad_table.h"
-#include "record_parser.h"
+#include "quildor/record_parser.h"
+#include "number_by_number.h"
 
 namespace quildor {
 namespace {
@@ -19,7 +20,7 @@ using digits::IsSpace;
 constexpr std::size_t kNone = std::string_view::npos;
 
 #if defined(__SSE2__)
-// The quick road for lines of numbers between blanks. The items of the line
+// The fast path for lines of numbers between blanks. The items of the line
 // are found from a mask of its blanks, and each is read on its own, so that
 // the reads need not wait for one another. As soon as an item does not read
 // as a number that ends at a blank, it gives up and the line is read one

@@ -13,7 +13,7 @@ TargetFile::TargetFile(files::NewFile file, std::string fullPath)
 
 std::optional<TargetFile> TargetFile::Open(const std::string& name, const MathcadTable& table,
                                            files::SystemError& error) {
-    std::optional<files::NewFile> file = files::NewFile::Create(name, table.impl().protectedFile, error);
+    std::optional<files::NewFile> file = files::NewFile::Create(name, MathcadTableAccess::Of(table).protectedFile, error);
     if (!file) return std::nullopt;
     return TargetFile(std::move(*file), files::AbsolutePath(name));
 }

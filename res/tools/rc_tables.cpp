@@ -38,99 +38,135 @@ public:
 // optional L), strings with C escapes and "" for a quote, commas, bars and
 // minus signs. Comments and #include lines are passed over, as the
 // preprocessor would; any other directive is refused.
-std::vector<Token> Tokenize(const std::string& script) {
-    std::vector<Token> tokens;
-    int line = 1;
-    std::size_t i = 0;
-    bool lineStart = true;
-    const auto at = [&](std::size_t k) { return k < script.size() ? script[k] : '\0'; };
-    while (i < script.size()) {
-        const char c = script[i];
-        if (c == '\n') {
-            ++line;
-            ++i;
-            lineStart = true;
-            continue;
-        }
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-            continue;
-        }
-        if (c == '/' && at(i + 1) == '/') {
-            while (i < script.size() && script[i] != '\n') ++i;
-            continue;
-        }
-        if (c == '/' && at(i + 1) == '*') {
-            i += 2;
-            while (i < script.size() && !(script[i] == '*' && at(i + 1) == '/')) {
-                if (script[i] == '\n') ++line;
-                ++i;
+// Splits a resource script into tokens, one step a kind of token.
+class Scanner {
+public:
+    explicit Scanner(const std::string& script) : m_script(script) {}
+
+    std::vector<Token> Tokens() {
+        std::vector<Token> tokens;
+        while (SkipToToken()) tokens.push_back(NextToken());
+        Token end;
+        end.line = m_line;
+        tokens.push_back(end);
+        return tokens;
+    }
+
+private:
+    char At(std::size_t k) const { return k < m_script.size() ? m_script[k] : '\0'; }
+
+    // Past blanks, line ends, comments and #include lines; false at the end.
+    bool SkipToToken() {
+        while (m_i < m_script.size()) {
+            const char c = m_script[m_i];
+            if (c == '\n') {
+                ++m_line;
+                ++m_i;
+                m_lineStart = true;
+            } else if (std::isspace(static_cast<unsigned char>(c))) {
+                ++m_i;
+            } else if (c == '/' && At(m_i + 1) == '/') {
+                while (m_i < m_script.size() && m_script[m_i] != '\n') ++m_i;
+            } else if (c == '/' && At(m_i + 1) == '*') {
+                SkipBlockComment();
+            } else if (c == '#' && m_lineStart) {
+                SkipDirective();
+            } else {
+                return true;
             }
-            i += 2;
-            continue;
         }
-        if (c == '#' && lineStart) {
-            const std::size_t end = script.find('\n', i);
-            const std::string directive = script.substr(i, end - i);
-            if (directive.rfind("#include", 0) != 0) throw ScriptError(line, "unexpected directive " + directive);
-            i = end;
-            continue;
+        return false;
+    }
+
+    void SkipBlockComment() {
+        m_i += 2;
+        while (m_i < m_script.size() && !(m_script[m_i] == '*' && At(m_i + 1) == '/')) {
+            if (m_script[m_i] == '\n') ++m_line;
+            ++m_i;
         }
-        lineStart = false;
+        m_i += 2;
+    }
+
+    void SkipDirective() {
+        const std::size_t end = m_script.find('\n', m_i);
+        const std::string directive = m_script.substr(m_i, end - m_i);
+        if (directive.rfind("#include", 0) != 0) throw ScriptError(m_line, "unexpected directive " + directive);
+        m_i = end;
+    }
+
+    Token NextToken() {
+        m_lineStart = false;
         Token token;
-        token.line = line;
+        token.line = m_line;
+        const char c = m_script[m_i];
         if (c == ',' || c == '|' || c == '-') {
             token.kind = c == ',' ? Token::Comma : c == '|' ? Token::Bar : Token::Minus;
-            ++i;
+            ++m_i;
         } else if (c == '"') {
-            token.kind = Token::String;
-            ++i;
-            for (;;) {
-                if (i >= script.size() || script[i] == '\n') throw ScriptError(line, "unterminated string");
-                const char s = script[i++];
-                if (s == '"') {
-                    if (at(i) == '"') {
-                        token.text += '"';
-                        ++i;
-                        continue;
-                    }
-                    break;
-                }
-                if (s != '\\') {
-                    token.text += s;
-                    continue;
-                }
-                const char e = at(i++);
-                switch (e) {
-                case 'n': token.text += '\n'; break;
-                case 't': token.text += '\t'; break;
-                case '\\': token.text += '\\'; break;
-                case '"': token.text += '"'; break;
-                default: throw ScriptError(line, std::string("unknown escape \\") + e);
-                }
-            }
+            ReadString(token);
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
-            token.kind = Token::Number;
-            std::size_t used = 0;
-            const unsigned long value = std::stoul(script.substr(i, 12), &used, 0);
-            token.value = static_cast<std::uint32_t>(value);
-            token.text = script.substr(i, used);
-            i += used;
-            if (at(i) == 'L' || at(i) == 'l') ++i;
+            ReadNumber(token);
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             token.kind = Token::Word;
-            while (i < script.size() && (std::isalnum(static_cast<unsigned char>(script[i])) || script[i] == '_'))
-                token.text += script[i++];
+            while (m_i < m_script.size() &&
+                   (std::isalnum(static_cast<unsigned char>(m_script[m_i])) || m_script[m_i] == '_')) {
+                token.text += m_script[m_i++];
+            }
         } else {
-            throw ScriptError(line, std::string("unexpected character ") + c);
+            throw ScriptError(m_line, std::string("unexpected character ") + c);
         }
-        tokens.push_back(token);
+        return token;
     }
-    Token end;
-    end.line = line;
-    tokens.push_back(end);
-    return tokens;
-}
+
+    // A quoted text: "" stands for a quote, and \n, \t, \\ and \" for
+    // what they name.
+    void ReadString(Token& token) {
+        token.kind = Token::String;
+        ++m_i;
+        for (;;) {
+            if (m_i >= m_script.size() || m_script[m_i] == '\n') throw ScriptError(m_line, "unterminated string");
+            const char c = m_script[m_i++];
+            if (c == '"' && At(m_i) == '"') {
+                token.text += '"';
+                ++m_i;
+            } else if (c == '"') {
+                return;
+            } else if (c == '\\') {
+                token.text += Escaped(At(m_i++));
+            } else {
+                token.text += c;
+            }
+        }
+    }
+
+    char Escaped(char e) const {
+        switch (e) {
+            case 'n': return '\n';
+            case 't': return '\t';
+            case '\\': return '\\';
+            case '"': return '"';
+            default: throw ScriptError(m_line, std::string("unknown escape \\") + e);
+        }
+    }
+
+    // A number in C's forms (decimal, 0x hexadecimal), with an optional L.
+    void ReadNumber(Token& token) {
+        token.kind = Token::Number;
+        std::size_t used = 0;
+        const unsigned long value = std::stoul(m_script.substr(m_i, 12), &used, 0);
+        token.value = static_cast<std::uint32_t>(value);
+        token.text = m_script.substr(m_i, used);
+        m_i += used;
+        if (At(m_i) == 'L' || At(m_i) == 'l') ++m_i;
+    }
+
+    const std::string& m_script;
+    std::size_t m_i = 0;
+    int m_line = 1;
+    bool m_lineStart = true;
+};
+
+std::vector<Token> Tokenize(const std::string& script) { return Scanner(script).Tokens(); }
 
 class Parser {
 public:

@@ -134,7 +134,7 @@ TEST(ConversionRun, AContinuationFirstMarksTheDescriptionLine) {
               "V 0  0          5 000     0     0     0     0     0     0     0     0  0   \r\n");
 }
 
-// The window reads plain lines by a quick road, the command line (which
+// The window reads plain lines by a fast path, the command line (which
 // looks for mistakes) number by number: the file must be the same.
 TEST(ConversionRun, TheWindowsAndTheCommandLinesReadingGiveTheSameFile) {
     const std::string mathcad8 =

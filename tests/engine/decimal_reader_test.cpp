@@ -125,10 +125,31 @@ TEST(DecimalReader, RoundsLikeStrtodOnRandomNumbers) {
             text += std::to_string(static_cast<int>(random() % 700) - 350);
         }
         const double expected = std::strtod(text.c_str(), nullptr);
+        // Fortran's exponent letter reads alike.
+        if (i % 5 == 0 && text.find('e') != std::string::npos) text[text.find('e')] = 'D';
         const Reading reading = Read(text);
         ASSERT_TRUE(reading.value) << text;
         ASSERT_EQ(reading.length, text.size()) << text;
         ASSERT_EQ(*reading.value, expected) << text;
+    }
+}
+
+// Mantissas of any length, with either exponent letter, round correctly,
+// also past what the reader copies on the stack.
+TEST(DecimalReader, LongMantissasRoundLikeStrtod) {
+    for (const std::size_t length : {16u, 20u, 40u, 511u, 600u, 5000u}) {
+        std::string digits;
+        for (std::size_t i = 0; i < length; ++i) digits.push_back(static_cast<char>('1' + i * 7 % 9));
+        for (const char* exponent : {"", "e-300", "d-5", "D+17", "d-" }) {
+            const std::string text = digits.substr(0, 3) + "." + digits.substr(3) + exponent;
+            std::string asC = text;
+            for (char& c : asC) c = (c == 'd' || c == 'D') ? 'e' : c;
+            const double expected = std::strtod(asC.c_str(), nullptr);
+            const Reading reading = Read(text);
+            ASSERT_TRUE(reading.value) << length << exponent;
+            EXPECT_EQ(*reading.value, expected) << length << exponent;
+            EXPECT_EQ(reading.length, std::string(exponent) == "d-" ? text.size() - 2 : text.size());
+        }
     }
 }
 

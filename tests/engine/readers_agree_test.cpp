@@ -1,4 +1,4 @@
-// Every road through a table line must give what the general reader gives,
+// Every path through a table line (fast paths and the general reader) must give what the general reader gives,
 // bit for bit, with the same diagnostics: the fixed-column reader at every
 // instruction level the machine has, the quick reader, and the reader of
 // lines that come in pieces.
@@ -12,7 +12,8 @@
 #include "fixed_columns.h"
 #include "long_line_parser.h"
 #include "quildor/mathcad_table.h"
-#include "record_parser.h"
+#include "quildor/record_parser.h"
+#include "number_by_number.h"
 
 namespace quildor {
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quildor/mathcad_table.h"
+#include "quildor/record_parser.h"
 
 namespace quildor {
 namespace {
@@ -89,9 +90,9 @@ TEST(RecordDiagnostics, TellWhereEachFieldStartsAndWhereReadingStopped) {
     EXPECT_EQ(d.extraNumberOffset, 41u);
 }
 
-// Plain lines are read by a quicker road than the rest; both must give the
+// Plain lines are read by a fast path, the rest by the general reader; both must give the
 // same record, bit for bit, whatever the line holds.
-TEST(RecordParsing, TheQuickRoadAgreesWithTheNumberByNumberReading) {
+TEST(RecordParsing, TheFastPathAgreesWithTheNumberByNumberReading) {
     std::mt19937 random(4711);
     const std::string pieces[] = {" ",   "  ",  "\t", "-",   "+",  ".",   "0",  "7",   "12",
                                   "3.5", "e",   "D2", "x",   ",",  "\r", "\n", "-0", "99999999",

@@ -15,7 +15,7 @@
 #include "quildor/rebar_format.h"
 #include "quildor/table_warnings.h"
 #include "quildor/unit_headers.h"
-#include "record_parser.h"
+#include "number_by_number.h"
 #include "table_line_reader.h"
 #include "test_files.h"
 
@@ -190,7 +190,7 @@ TEST(Streaming, TheTableReaderGivesTheSameLinesWithAnyBuffer) {
         for (std::size_t size : {2u, 3u, 5u, 16u, 4096u}) {
             std::optional<MathcadTable> table = OpenMathcadTable(dir.str());
             ASSERT_TRUE(table);
-            TableLineReader reader(table->impl(), size);
+            TableLineReader reader(MathcadTableAccess::Of(*table), size);
             std::vector<std::string> got;
             TableLineReader::Line line;
             while (reader.Next(line)) {

@@ -1,4 +1,4 @@
-// The table maker that turns quildor.rc into the Qt window's tables: what it
+// The resource-table generator that turns quildor.rc into the Qt window's tables: what it
 // writes for each form that the script uses, and that it stops at anything
 // else with the line where it stands, so that nothing written in the script
 // is lost on the way.

@@ -27,12 +27,12 @@ public:
     void Close();
 
     struct Impl;
-    const Impl& impl() const noexcept { return *m_impl; }
-    Impl& impl() noexcept { return *m_impl; }
 
 private:
     friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, std::string* whyNot);
-    friend bool ReadTableLine(MathcadTable& table, std::string& line);
+    friend bool ReadTableLine(MathcadTable& table, struct TableLine& line);
+    friend bool ReadTableLinePiece(MathcadTable& table, std::string_view& piece);
+    friend struct MathcadTableAccess;
     explicit MathcadTable(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
@@ -51,32 +51,22 @@ std::string MathcadTablePath(const std::string& workDir);
 // be opened under its own name.
 std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, std::string* whyNot = nullptr);
 
-// The next table line: one whole physical line, its newline included when it
-// has one, held whole (the conversion itself never holds a long line). False
-// at the end of the data. A read fault raises FileFailure with the
-// unknown-error cause and the table's full path.
-bool ReadTableLine(MathcadTable& table, std::string& line);
-
-// Where parsing a line stopped, for tools that tell the user about it.
-struct RecordDiagnostics {
-    // Offsets into the line of each field's number, or npos for a field that
-    // read none.
-    std::size_t fieldStart[kRecordFieldCount];
-    // Fields read as numbers (0..16).
-    std::size_t fieldsRead = 0;
-    // Offset of a character that stopped the line before its sixteenth
-    // number (not white space, not the line's end), or npos; and that
-    // character.
-    std::size_t stopOffset = std::string_view::npos;
-    char stopCharacter = 0;
-    // Offset of a seventeenth number, or npos.
-    std::size_t extraNumberOffset = std::string_view::npos;
+// The next table line as the reader holds it, without a copy: the text of a
+// whole line, or of a line longer than the reader's buffer its first piece,
+// the rest coming from ReadTableLinePiece. This is how the run reads.
+struct TableLine {
+    std::string_view text;  // without its line end; valid until the next read
+    bool whole = true;      // false: ReadTableLinePiece gives the rest
+    bool ended = true;      // whether a line end followed it (once whole)
 };
-
-// The record of one table line. Never fails: fields that read no number are
-// 0, and the first character that cannot begin a number ends the line.
-ReinforcementRecord ParseReinforcementRecord(std::string_view line);
-ReinforcementRecord ParseReinforcementRecord(std::string_view line,
-                                             RecordDiagnostics& diagnostics);
+// False at the end of the data. A read fault raises FileFailure with the
+// unknown-error cause and the table's full path.
+bool ReadTableLine(MathcadTable& table, TableLine& line);
+// The next piece of a line that ReadTableLine gave in part; false when the
+// line has no more, its line end taken.
+bool ReadTableLinePiece(MathcadTable& table, std::string_view& piece);
+// The next table line as text: one whole physical line, its newline
+// included when it has one (the run itself never holds a long line whole).
+bool ReadTableLine(MathcadTable& table, std::string& line);
 
 }  // namespace quildor

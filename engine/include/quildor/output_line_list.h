@@ -32,8 +32,6 @@ public:
 
     std::size_t size() const noexcept { return m_lineCount; }
     bool empty() const noexcept { return m_lineCount == 0; }
-    // Bytes of all lines added.
-    std::size_t byteCount() const noexcept { return m_byteCount; }
 
 private:
     void Flush(std::size_t keepFrom);
@@ -43,7 +41,6 @@ private:
     std::size_t m_used = 0;
     std::size_t m_current = 0;  // where the current line begins in the buffer
     std::size_t m_lineCount = 0;
-    std::size_t m_byteCount = 0;
 };
 
 }  // namespace quildor

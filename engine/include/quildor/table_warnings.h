@@ -9,6 +9,7 @@
 
 #include "quildor/conversion_run.h"
 #include "quildor/mathcad_table.h"
+#include "quildor/record_parser.h"
 
 namespace quildor {
 
