@@ -32,7 +32,14 @@ MathcadTable::Impl& MathcadTable::Impl::operator=(Impl&&) noexcept = default;
 MathcadTable::Impl::~Impl() = default;
 
 TableLineReader& MathcadTable::Impl::Lines() {
-    if (!reader) reader = std::make_unique<TableLineReader>(*this);
+    if (!reader) {
+        // No larger than the table needs, so that a small one starts fast.
+        const std::uint64_t tableSize = file.Facts().size;
+        const std::size_t size = tableSize < TableLineReader::kBufferSize
+                                     ? std::max<std::size_t>(static_cast<std::size_t>(tableSize) + 1, 4096)
+                                     : TableLineReader::kBufferSize;
+        reader = std::make_unique<TableLineReader>(*this, size);
+    }
     return *reader;
 }
 

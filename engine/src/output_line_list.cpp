@@ -7,22 +7,29 @@
 namespace quildor {
 
 OutputLineList::OutputLineList(Sink sink, std::size_t capacity)
-    : m_sink(std::move(sink)), m_buffer(capacity < 256 ? 256 : capacity) {}
+    : m_sink(std::move(sink)),
+      m_buffer(std::make_unique_for_overwrite<char[]>(capacity < 256 ? 256 : capacity)),
+      m_capacity(capacity < 256 ? 256 : capacity) {}
 
 void OutputLineList::Flush(std::size_t keepFrom) {
-    if (keepFrom > 0) m_sink(m_buffer.data(), keepFrom);
-    std::memmove(m_buffer.data(), m_buffer.data() + keepFrom, m_used - keepFrom);
+    if (keepFrom > 0) m_sink(m_buffer.get(), keepFrom);
+    std::memmove(m_buffer.get(), m_buffer.get() + keepFrom, m_used - keepFrom);
     m_used -= keepFrom;
     m_current -= keepFrom;
 }
 
 char* OutputLineList::Reserve(std::size_t size) {
-    if (m_used + size > m_buffer.size()) {
+    if (m_used + size > m_capacity) {
         // All before the current line goes on; the current line stays.
         Flush(m_current);
-        if (m_used + size > m_buffer.size()) m_buffer.resize(m_used + size);
+        if (m_used + size > m_capacity) {
+            auto larger = std::make_unique_for_overwrite<char[]>(m_used + size);
+            std::memcpy(larger.get(), m_buffer.get(), m_used);
+            m_buffer = std::move(larger);
+            m_capacity = m_used + size;
+        }
     }
-    return m_buffer.data() + m_used;
+    return m_buffer.get() + m_used;
 }
 
 void OutputLineList::Added(std::size_t length) {
@@ -37,11 +44,11 @@ void OutputLineList::AddLine(std::string_view line) {
 }
 
 void OutputLineList::MarkCurrentLine() {
-    if (m_lineCount > 0 && m_current < m_used) MarkContinuation(m_buffer.data() + m_current);
+    if (m_lineCount > 0 && m_current < m_used) MarkContinuation(m_buffer.get() + m_current);
 }
 
 void OutputLineList::Finish() {
-    if (m_used > 0) m_sink(m_buffer.data(), m_used);
+    if (m_used > 0) m_sink(m_buffer.get(), m_used);
     m_used = 0;
     m_current = 0;
 }

@@ -12,27 +12,29 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 TableLineReader::TableLineReader(MathcadTable::Impl& table, std::size_t bufferSize)
-    : m_table(table), m_buffer(bufferSize < 2 ? 2 : bufferSize) {}
+    : m_table(table),
+      m_buffer(std::make_unique_for_overwrite<char[]>(bufferSize < 2 ? 2 : bufferSize)),
+      m_size(bufferSize < 2 ? 2 : bufferSize) {}
 
 bool TableLineReader::Fill() {
     if (m_dataEnded) return false;
     if (m_begin > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
         m_end -= m_begin;
         m_begin = 0;
     }
-    if (m_end == m_buffer.size()) return true;  // full: the caller takes a piece first
+    if (m_end == m_size) return true;  // full: the caller takes a piece first
     files::SystemError error;
     const std::optional<std::size_t> got =
-        m_table.file.Read(m_buffer.data() + m_end, m_buffer.size() - m_end, error);
+        m_table.file.Read(m_buffer.get() + m_end, m_size - m_end, error);
     if (!got) throw FileFailure(FileFailure::Cause::Unknown, m_table.fullPath, error.code, error.reason);
     if (*got == 0) {
         m_dataEnded = true;
         return false;
     }
     // A Ctrl-Z ends the data: nothing after it is read.
-    if (const void* z = std::memchr(m_buffer.data() + m_end, kCtrlZ, *got)) {
-        m_end = static_cast<std::size_t>(static_cast<const char*>(z) - m_buffer.data());
+    if (const void* z = std::memchr(m_buffer.get() + m_end, kCtrlZ, *got)) {
+        m_end = static_cast<std::size_t>(static_cast<const char*>(z) - m_buffer.get());
         m_dataEnded = true;
         return true;
     }
@@ -42,7 +44,7 @@ bool TableLineReader::Fill() {
 
 bool TableLineReader::Next(Line& line) {
     for (;;) {
-        const char* const base = m_buffer.data();
+        const char* const base = m_buffer.get();
         if (m_begin < m_end) {
             if (const void* found = std::memchr(base + m_begin, '\n', m_end - m_begin)) {
                 const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - base);
@@ -58,7 +60,7 @@ bool TableLineReader::Next(Line& line) {
                 m_begin = m_end;
                 return true;
             }
-            if (m_begin == 0 && m_end == m_buffer.size()) {
+            if (m_begin == 0 && m_end == m_size) {
                 // Longer than the buffer: its beginning now, the rest in pieces.
                 // A CR at the very end may be half of a line end: it waits.
                 std::size_t length = m_end;
@@ -76,7 +78,7 @@ bool TableLineReader::Next(Line& line) {
 bool TableLineReader::NextPiece(std::string_view& piece) {
     if (!m_inLongLine) return false;
     for (;;) {
-        const char* const base = m_buffer.data();
+        const char* const base = m_buffer.get();
         if (m_begin < m_end) {
             if (const void* found = std::memchr(base + m_begin, '\n', m_end - m_begin)) {
                 const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - base);

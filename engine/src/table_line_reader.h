@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,9 @@ private:
     bool Fill();
 
     MathcadTable::Impl& m_table;
-    std::vector<char> m_buffer;
+    // Not zero-filled: a small table touches only the pages it fills.
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_size = 0;
     std::size_t m_begin = 0;  // the first unread byte
     std::size_t m_end = 0;    // past the last byte read
     bool m_dataEnded = false;

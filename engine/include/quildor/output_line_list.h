@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -37,7 +38,9 @@ private:
     void Flush(std::size_t keepFrom);
 
     Sink m_sink;
-    std::vector<char> m_buffer;
+    // Not zero-filled: a small output touches only the pages it fills.
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
     std::size_t m_used = 0;
     std::size_t m_current = 0;  // where the current line begins in the buffer
     std::size_t m_lineCount = 0;
