@@ -2,9 +2,10 @@
 # The Qt window under a real window manager (openbox) on a virtual display
 # of its own: the main window, the About box and a message box each ask for
 # a frame with title and close only (Motif hints without minimise and
-# maximise, a fixed size), and the window manager offers neither maximise
-# nor resizing for them. Openbox keeps its minimise button whatever a
-# window's hints say: that one is asked for, not looked for.
+# maximise, a fixed size), and the window manager allows neither
+# maximising nor resizing them. Openbox draws its minimise and maximise
+# buttons whatever a window's hints say, and allows minimising: those are
+# asked for, not looked for.
 # Nothing waits for a time; a bound of two minutes ends a wait for a program
 # that hangs.
 # Usage: window_manager.sh WINDOW_PROGRAM
