@@ -17,6 +17,15 @@ WindowPlacement MainWindowPlacement(int screenFontHeight) {
     return {100, 100, large ? 480 : 400, large ? 300 : 250};
 }
 
+WindowPlacement MainWindowPlacement(int screenFontHeight, int formWidth, int formHeight) {
+    WindowPlacement place = MainWindowPlacement(screenFontHeight);
+    if (formWidth > place.cx || formHeight > place.cy) {
+        place.cx = formWidth;
+        place.cy = formHeight;
+    }
+    return place;
+}
+
 std::string OpenFailureText(OpenFailure failure, const std::string& path) {
     std::string text = failure == OpenFailure::NotFound       ? "%1 was not found."
                        : failure == OpenFailure::AccessDenied ? "Access to %1 was denied."

@@ -19,6 +19,12 @@ struct WindowPlacement {
 };
 WindowPlacement MainWindowPlacement(int screenFontHeight);
 
+// The same where the form, with the window's border, title bar and menu bar
+// round it, needs an outer size of `formWidth` x `formHeight` pixels: the
+// size above where the form fits in it, and otherwise as large as the form
+// needs, so that all of it is in view and nothing scrolls.
+WindowPlacement MainWindowPlacement(int screenFontHeight, int formWidth, int formHeight);
+
 // Shown when start-up cannot build the document, the window or the form.
 inline constexpr const char* kFailedToCreateEmptyDocument = "Failed to create empty document.";
 

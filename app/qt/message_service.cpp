@@ -2,10 +2,14 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "string_table.h"
@@ -29,9 +33,24 @@ int CaptionWidth(const QWidget& box) {
     return text + icon + 2 * button;
 }
 
-// A box at least as wide as its caption. Qt sizes a box to its text alone
-// whenever it lays the box out, and a window manager then cuts a longer
-// caption short.
+// The width that the box's text needs for each of its lines to stand whole:
+// the box as it is, with its text as wide as its longest line.
+int WholeLinesWidth(const QMessageBox& box) {
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return 0;
+    int longest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n')))
+        longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+    const QMargins margins = label->contentsMargins();
+    // A pixel beyond the advance, which the label's own layout rounds to.
+    const int needed = longest + margins.left() + margins.right() + 2 * label->margin() + 1;
+    return box.width() - label->width() + needed;
+}
+
+// A box at least as wide as its caption, and as wide as its longest line
+// within the screen. Qt sizes a box to its text alone whenever it lays the
+// box out, wrapping lines longer than about half the screen, and a window
+// manager then cuts a longer caption short.
 class CaptionedBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -40,7 +59,7 @@ protected:
     void showEvent(QShowEvent* event) override {
         // Sizes the box to its text and centres it on its owner.
         QMessageBox::showEvent(event);
-        if (FitCaption() && !event->spontaneous()) {
+        if (Fit() && !event->spontaneous()) {
             adjustPosition(parentWidget());
             setAttribute(Qt::WA_Moved, false);  // placed as the box places itself
         }
@@ -48,18 +67,29 @@ protected:
 
     bool event(QEvent* event) override {
         const bool handled = QMessageBox::event(event);
-        if (event->type() == QEvent::LayoutRequest && isVisible()) FitCaption();
+        if (event->type() == QEvent::LayoutRequest && isVisible() && !m_fitting) Fit();
         return handled;
     }
 
 private:
-    // Widens the box to its caption; true when it had to.
-    bool FitCaption() {
-        const int needed = CaptionWidth(*this);
+    // Widens the box to its caption and its longest line; true when it had
+    // to.
+    bool Fit() {
+        int needed = std::max(CaptionWidth(*this), WholeLinesWidth(*this));
+        if (const QScreen* shown = screen()) {
+            const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+            needed = std::min(needed, shown->availableGeometry().width() - frame.left() - frame.right());
+        }
         if (width() >= needed) return false;
-        setFixedWidth(needed);
+        m_fitting = true;
+        layout()->activate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(needed) : this->height();
+        setFixedSize(needed, std::max(height, layout()->totalMinimumSize().height()));
+        m_fitting = false;
         return true;
     }
+
+    bool m_fitting = false;
 };
 
 QMessageBox::StandardButton ShowStandardBox(const MessageBoxRequest& request) {

@@ -1,6 +1,7 @@
 #include "shortcuts.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -39,6 +40,21 @@ std::optional<unsigned> ModifiersOf(Qt::KeyboardModifiers modifiers) {
 
 bool IsAltF4(const QKeyEvent& key) {
     return key.key() == Qt::Key_F4 && ModifiersOf(key.modifiers()) == res::kAlt;
+}
+
+// Shift+F10, which opens the context menu of the control with the focus as
+// the Menu key does.
+bool IsShiftF10(const QKeyEvent& key) {
+    return key.key() == Qt::Key_F10 && ModifiersOf(key.modifiers()) == res::kShift;
+}
+
+// The control's context menu, opened from the keyboard as Qt opens it for
+// the Menu key: at the text cursor, else in the middle of the control.
+void OpenContextMenu(QWidget* widget) {
+    QPoint place = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    if (!widget->rect().contains(place)) place = widget->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, place, widget->mapToGlobal(place), Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &menu);
 }
 
 }  // namespace
@@ -84,6 +100,11 @@ bool ShortcutTranslator::eventFilter(QObject* watched, QEvent* event) {
 
     if (widget->window() != m_window) return false;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+    if (IsShiftF10(*key) && widget->contextMenuPolicy() != Qt::NoContextMenu) {
+        if (type == QEvent::KeyPress) OpenContextMenu(widget);
+        event->accept();
+        return true;
+    }
     const std::optional<int> command = CommandFor(*key);
     if (!command) return false;
     // Accepting the override keeps Qt's own shortcuts and the edit box's

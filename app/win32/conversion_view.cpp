@@ -1,6 +1,7 @@
 #include "conversion_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "command_guard.h"
 #include "data_exchange.h"
@@ -13,12 +14,58 @@ namespace {
 // One step of the scroll bars' arrows, in pixels.
 constexpr int kScrollLine = 8;
 
+// The dialog units of a length in pixels that the dialog's base unit
+// `base` (per `per` units) gives: the one whose pixels are these, as the
+// dialog manager rounds.
+LONG ToUnits(LONG pixels, int base, int per) {
+    const LONG guess = ::MulDiv(pixels, per, base);
+    for (LONG units : {guess, guess - 1, guess + 1})
+        if (::MulDiv(units, base, per) == pixels) return units;
+    return guess;
+}
+
+// The dialog base units of a font, as the dialog manager reckons them: the
+// average width of the letters and the font's height.
+SIZE BaseUnits(HFONT font) {
+    const HDC screen = ::GetDC(nullptr);
+    const HGDIOBJ before = ::SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(screen, &metrics);
+    static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE letters{};
+    ::GetTextExtentPoint32W(screen, kLetters, 52, &letters);
+    ::SelectObject(screen, before);
+    ::ReleaseDC(nullptr, screen);
+    return {(letters.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+// Windows' own scaling of a dialog when its monitor's scale changes, and its
+// controls', switched off: the form lays itself out (Windows 10 1703 and
+// later have it; elsewhere there is nothing to switch off).
+void TakeOverScaling(HWND dialog) {
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    if (!user32) return;
+    using DialogBehaviour = BOOL(WINAPI*)(HWND, int, int);
+    using ControlBehaviour = BOOL(WINAPI*)(HWND, int, int);
+    const auto dialogBehaviour = reinterpret_cast<DialogBehaviour>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "SetDialogDpiChangeBehavior")));
+    const auto controlBehaviour = reinterpret_cast<ControlBehaviour>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "SetDialogControlDpiChangeBehavior")));
+    constexpr int kDialogDisableAll = 0x0001;                         // DDC_DISABLE_ALL
+    constexpr int kControlDisableFontAndLayout = 0x0001 | 0x0002;     // DCDC_DISABLE_FONT_UPDATE, _RELAYOUT
+    if (dialogBehaviour) dialogBehaviour(dialog, kDialogDisableAll, kDialogDisableAll);
+    if (!controlBehaviour) return;
+    for (HWND control = ::GetWindow(dialog, GW_CHILD); control; control = ::GetWindow(control, GW_HWNDNEXT))
+        controlBehaviour(control, kControlDisableFontAndLayout, kControlDisableFontAndLayout);
+}
+
 }  // namespace
 
 CQuildorView::CQuildorView() = default;
 
 CQuildorView::~CQuildorView() {
     if (m_hWnd) ::DestroyWindow(m_hWnd);
+    if (m_scaledFont) ::DeleteObject(m_scaledFont);
 }
 
 bool CQuildorView::Create(HWND frame) {
@@ -55,6 +102,56 @@ void CQuildorView::RestoreFocus() {
     if (!target || !::IsWindow(target) || !::IsWindowEnabled(target) || !::IsWindowVisible(target))
         target = FirstTabStop();
     if (target) ::SetFocus(target);
+}
+
+void CQuildorView::NoteLayout() {
+    // The template's units, read back from the pixels that the dialog
+    // manager made of them in the template's font.
+    RECT base{0, 0, 4, 8};
+    ::MapDialogRect(m_hWnd, &base);
+    const auto units = [&](RECT pixels) {
+        return RECT{ToUnits(pixels.left, base.right, 4), ToUnits(pixels.top, base.bottom, 8),
+                    ToUnits(pixels.right, base.right, 4), ToUnits(pixels.bottom, base.bottom, 8)};
+    };
+    m_units = {ToUnits(m_extent.cx, base.right, 4), ToUnits(m_extent.cy, base.bottom, 8)};
+    m_places.clear();
+    for (HWND control = ::GetWindow(m_hWnd, GW_CHILD); control; control = ::GetWindow(control, GW_HWNDNEXT)) {
+        RECT place{};
+        ::GetWindowRect(control, &place);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+        m_places.push_back({control, units(place)});
+    }
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
+    if (font) ::GetObjectW(font, sizeof m_font, &m_font);
+    const int dpi = static_cast<int>(quildor::shell::WindowDpi(m_hWnd));
+    m_fontPoints = std::max(1, ::MulDiv(std::abs(static_cast<int>(m_font.lfHeight)), 72, dpi));
+    TakeOverScaling(m_hWnd);
+}
+
+void CQuildorView::ScaleTo(UINT dpi) {
+    if (!m_hWnd || m_fontPoints == 0) return;
+    LOGFONTW font = m_font;
+    font.lfHeight = -::MulDiv(m_fontPoints, static_cast<int>(dpi), 72);
+    const HFONT scaled = ::CreateFontIndirectW(&font);
+    if (!scaled) return;
+    const SIZE base = BaseUnits(scaled);
+    // Laid out unscrolled; the scroll bars reckon again when the form is
+    // next sized.
+    ScrollTo({0, 0});
+    const auto pixels = [&](RECT units) {
+        return RECT{::MulDiv(units.left, base.cx, 4), ::MulDiv(units.top, base.cy, 8),
+                    ::MulDiv(units.right, base.cx, 4), ::MulDiv(units.bottom, base.cy, 8)};
+    };
+    for (const ControlPlace& place : m_places) {
+        const RECT at = pixels(place.units);
+        ::SendMessageW(place.control, WM_SETFONT, reinterpret_cast<WPARAM>(scaled), FALSE);
+        ::MoveWindow(place.control, at.left, at.top, at.right - at.left, at.bottom - at.top, TRUE);
+    }
+    m_extent = {::MulDiv(m_units.cx, base.cx, 4), ::MulDiv(m_units.cy, base.cy, 8)};
+    if (m_scaledFont) ::DeleteObject(m_scaledFont);
+    m_scaledFont = scaled;
+    UpdateScrollBars();
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 HWND CQuildorView::FirstTabStop() const {
@@ -96,6 +193,7 @@ INT_PTR CALLBACK CQuildorView::DialogProc(HWND dialog, UINT message, WPARAM wPar
         RECT client{};
         ::GetClientRect(dialog, &client);
         view->m_extent = {client.right, client.bottom};
+        view->NoteLayout();
         // The focus is set when the main window is first active.
         return FALSE;
     }

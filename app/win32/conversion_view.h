@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion_form.h"
 #include "win32_base.h"
@@ -32,6 +33,11 @@ public:
     void FillClientArea(int width, int height);
     // How far the form is scrolled, in pixels.
     POINT ScrollPosition() const { return m_scroll; }
+    // The form's whole size in pixels, in its font at its scale.
+    SIZE Extent() const { return m_extent; }
+    // Lays the form out at the scale `dpi`: its font at that scale, and each
+    // control where the template's dialog units put it in that font.
+    void ScaleTo(UINT dpi);
 
     // The control that has the focus when the main window is left gets it
     // back when the window is active again; at first the first tab stop.
@@ -53,6 +59,13 @@ private:
     void OnScroll(int bar, int request);
     void ScrollTo(POINT position);
     HWND FirstTabStop() const;
+    void NoteLayout();
+
+    // A control and its place in dialog units, as the template gives it.
+    struct ControlPlace {
+        HWND control;
+        RECT units;
+    };
 
     HWND m_hWnd = nullptr;
     HWND m_hWndFrame = nullptr;
@@ -60,4 +73,9 @@ private:
     SIZE m_extent{};    // the form's whole size in pixels
     POINT m_scroll{};   // how far it is scrolled
     bool m_sizing = false;
+    std::vector<ControlPlace> m_places;
+    SIZE m_units{};        // the form's size in dialog units
+    LOGFONTW m_font{};     // the template's font
+    int m_fontPoints = 0;  // its size in points
+    HFONT m_scaledFont = nullptr;  // the font at another scale, once made
 };

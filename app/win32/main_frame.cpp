@@ -1,5 +1,7 @@
 #include "main_frame.h"
 
+#include <algorithm>
+
 #include "command_guard.h"
 #include "conversion_view.h"
 #include "quildor/wide_text.h"
@@ -55,6 +57,10 @@ int CMainFrame::ScreenFontHeight() {
     return metrics.tmHeight;
 }
 
+int CMainFrame::ScreenFontHeightAt(UINT dpi) {
+    return ::MulDiv(ScreenFontHeight(), static_cast<int>(dpi), static_cast<int>(quildor::shell::SystemDpi()));
+}
+
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() {
@@ -63,7 +69,8 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::PreCreateWindow(CREATESTRUCTW& create) {
-    const quildor::form::WindowPlacement place = quildor::form::MainWindowPlacement(ScreenFontHeight());
+    const quildor::form::WindowPlacement place =
+        quildor::form::MainWindowPlacement(ScreenFontHeightAt(quildor::shell::SystemDpi()));
     create.x = place.x;
     create.y = place.y;
     create.cx = place.cx;
@@ -110,6 +117,45 @@ bool CMainFrame::LoadFrame(const std::wstring& baseTitle) {
     return true;
 }
 
+void CMainFrame::SetView(CQuildorView* view) {
+    m_view = view;
+    if (m_view && m_hWnd) FitToForm(quildor::shell::WindowDpi(m_hWnd));
+}
+
+void CMainFrame::FitToForm(UINT dpi) {
+    if (!m_hWnd || !m_view) return;
+    const DWORD style = static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE));
+    const SIZE form = m_view->Extent();
+    RECT needed{0, 0, form.cx, form.cy};
+    quildor::shell::AdjustWindowRectForDpi(needed, style, ::GetMenu(m_hWnd) != nullptr, exStyle, dpi);
+    const quildor::form::WindowPlacement place = quildor::form::MainWindowPlacement(
+        ScreenFontHeightAt(dpi), needed.right - needed.left, needed.bottom - needed.top);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    ::SetWindowPos(m_hWnd, nullptr, window.left, window.top, place.cx, place.cy, flags);
+    // The frame as it is drawn may differ from the reckoning (a menu bar on
+    // two lines, a frame drawn at the system's scale): what the client area
+    // still lacks is added.
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int wider = std::max(0L, form.cx - client.right);
+    const int higher = std::max(0L, form.cy - client.bottom);
+    if (wider || higher)
+        ::SetWindowPos(m_hWnd, nullptr, window.left, window.top, place.cx + wider, place.cy + higher, flags);
+}
+
+void CMainFrame::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    // The place that Windows chose keeps the window on the monitor it went
+    // to; the form is laid out at the new scale and the size follows it.
+    ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!m_view) return;
+    m_view->ScaleTo(dpi);
+    FitToForm(dpi);
+}
+
 void CMainFrame::ActivateFrame(int showCommand) {
     if (!m_hWnd) return;
     ::ShowWindow(m_hWnd, showCommand);
@@ -147,6 +193,9 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SIZE:
         if (m_view && wParam != SIZE_MINIMIZED) m_view->FillClientArea(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_ACTIVATE:
         if (m_view && LOWORD(wParam) == WA_INACTIVE) m_view->RememberFocus();

@@ -18,6 +18,9 @@ public:
     // The text metrics' height (ascent plus descent) of the default font of
     // a device context of the whole screen, in pixels.
     static int ScreenFontHeight();
+    // That height at the scale `dpi`: the screen's font is made at the
+    // system's scale, and a monitor of another scale shows it in proportion.
+    static int ScreenFontHeightAt(UINT dpi);
 
     CMainFrame();
     virtual ~CMainFrame();
@@ -35,8 +38,15 @@ public:
     HWND GetSafeHwnd() const { return m_hWnd; }
     HACCEL Accelerators() const { return m_accelerators; }
 
-    // The form that fills the client area.
-    void SetView(CQuildorView* view) { m_view = view; }
+    // The form that fills the client area; the window takes the size that
+    // shows all of it (FitToForm).
+    void SetView(CQuildorView* view);
+
+    // Sizes the window at the scale `dpi`, its top-left corner where it is:
+    // the size that the screen font's height at that scale gives, where the
+    // form fits in it, and otherwise as large as the form needs with the
+    // border, title bar and menu bar round it.
+    void FitToForm(UINT dpi);
 
     // Where the window's commands go (menu items and shortcut keys).
     void SetCommandHandler(std::function<void(int)> handler) { m_commandHandler = std::move(handler); }
@@ -54,6 +64,7 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
 
     HWND m_hWnd = nullptr;
     HMENU m_menu = nullptr;

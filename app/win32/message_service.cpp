@@ -1,5 +1,7 @@
 #include "message_service.h"
 
+#include <algorithm>
+
 #include "quildor/wide_text.h"
 #include "resource.h"
 #include "window_rules.h"
@@ -15,6 +17,69 @@ namespace question_box {
 HHOOK g_hook = nullptr;
 WNDPROC g_boxProcedure = nullptr;
 
+// The box's text, as MessageBoxW numbers it.
+constexpr int kBoxText = 0xFFFF;
+constexpr UINT kTextFormat = DT_EXPANDTABS | DT_NOPREFIX | DT_LEFT;
+
+RECT PlaceIn(HWND box, HWND control) {
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// MessageBoxW wraps a long line of its text. The question lists one finding
+// a line, which reads well only whole: the box grows as wide as its longest
+// line needs (within the monitor's work area), its text as wide, its
+// buttons stay centred, and it loses the height that the wrapped lines took.
+void WidenToLongestLine(HWND box) {
+    const HWND text = ::GetDlgItem(box, kBoxText);
+    if (!text) return;
+    const std::wstring content = WindowText(text);
+    const HDC context = ::GetDC(text);
+    const HGDIOBJ before = ::SelectObject(context, reinterpret_cast<HFONT>(::SendMessageW(text, WM_GETFONT, 0, 0)));
+    RECT unwrapped{0, 0, 0, 0};
+    ::DrawTextW(context, content.c_str(), -1, &unwrapped, kTextFormat | DT_CALCRECT);
+    const RECT textPlace = PlaceIn(box, text);
+    RECT boxPlace{};
+    ::GetWindowRect(box, &boxPlace);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const int room = (work.right - work.left) - (boxPlace.right - boxPlace.left);
+    const int wider = std::min<int>(unwrapped.right - (textPlace.right - textPlace.left), room);
+    if (wider <= 0) {
+        ::SelectObject(context, before);
+        ::ReleaseDC(text, context);
+        return;
+    }
+    const int width = textPlace.right - textPlace.left + wider;
+    RECT wrapped{0, 0, width, 0};
+    ::DrawTextW(context, content.c_str(), -1, &wrapped, kTextFormat | DT_WORDBREAK | DT_CALCRECT);
+    ::SelectObject(context, before);
+    ::ReleaseDC(text, context);
+    const int oldHeight = textPlace.bottom - textPlace.top;
+    const int height = std::max<int>(wrapped.bottom, ::GetSystemMetrics(SM_CYICON));
+    const int lower = std::max(0, oldHeight - height);
+
+    ::SetWindowPos(text, nullptr, 0, 0, width, oldHeight - lower, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        ::GetClassNameW(child, name, 16);
+        if (::lstrcmpiW(name, L"Button") != 0) continue;
+        const RECT place = PlaceIn(box, child);
+        ::SetWindowPos(child, nullptr, place.left + wider / 2, place.top - lower, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const int boxWidth = boxPlace.right - boxPlace.left + wider;
+    const int boxHeight = boxPlace.bottom - boxPlace.top - lower;
+    const int left = std::clamp<int>(boxPlace.left - wider / 2, work.left, work.right - boxWidth);
+    const int top = std::clamp<int>(boxPlace.top + lower / 2, work.top, std::max(work.top, work.bottom - boxHeight));
+    ::SetWindowPos(box, nullptr, left, top, boxWidth, boxHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(box, nullptr, TRUE);
+}
+
 LRESULT CALLBACK AnswerNoToCancel(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool cancels = (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) || message == WM_CLOSE ||
                          (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE);
@@ -22,7 +87,10 @@ LRESULT CALLBACK AnswerNoToCancel(HWND box, UINT message, WPARAM wParam, LPARAM 
         ::EndDialog(box, IDNO);
         return 0;
     }
-    return ::CallWindowProcW(g_boxProcedure, box, message, wParam, lParam);
+    const LRESULT result = ::CallWindowProcW(g_boxProcedure, box, message, wParam, lParam);
+    // Laid out by then, and not yet drawn.
+    if (message == WM_SHOWWINDOW && wParam && !::IsWindowVisible(box)) WidenToLongestLine(box);
+    return result;
 }
 
 LRESULT CALLBACK WhenTheBoxComes(int code, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "form_rules.h"
+#include "window_rules.h"
 #include "test_files.h"
 
 namespace {
@@ -122,5 +123,35 @@ TEST(FormRules, ADirectoryThatCannotBeReadLeavesTheStoredOneAtBrowse) {
     EXPECT_EQ(quildor::form::StoredDirectoryAtStart(), ".");
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+struct PlacementCase {
+    int fontHeight;
+    int formWidth, formHeight;  // what the form needs with the frame round it
+    int width, height;
+};
+
+TEST(WindowRules, TheWindowKeepsItsSizeWhereTheFormFitsAndElseTakesTheForms) {
+    const PlacementCase cases[] = {
+        {16, 390, 240, 400, 250},  // 100 %
+        {17, 400, 250, 400, 250},  // just fits
+        {20, 470, 290, 480, 300},  // a larger screen font
+        {16, 401, 240, 401, 240},  // too wide: the form's own size
+        {16, 390, 251, 390, 251},  // too high
+        {20, 481, 280, 481, 280},
+        {24, 560, 320, 560, 320},  // 150 %: the whole form in view
+    };
+    for (const PlacementCase& c : cases) {
+        const quildor::form::WindowPlacement place =
+            quildor::form::MainWindowPlacement(c.fontHeight, c.formWidth, c.formHeight);
+        EXPECT_EQ(place.x, 100);
+        EXPECT_EQ(place.y, 100);
+        EXPECT_EQ(place.cx, c.width) << c.fontHeight << " " << c.formWidth << "x" << c.formHeight;
+        EXPECT_EQ(place.cy, c.height) << c.fontHeight << " " << c.formWidth << "x" << c.formHeight;
+    }
+}
 
 }  // namespace

@@ -70,6 +70,7 @@ private slots:
     void contextMenuNamesNoSwallowedKey();
     void contextMenuEntriesWork_data();
     void contextMenuEntriesWork();
+    void shiftF10OpensContextMenu();
     void takeChecksLengthsInOrder_data();
     void takeChecksLengthsInOrder();
     void browseAccepted();
@@ -362,6 +363,29 @@ void ConversionFormTest::contextMenuEntriesWork() {
     QCOMPARE(box->text(), text);
     QCOMPARE(box->selectedText(), selected);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+}
+
+// The keyboard's road to Paste, since Ctrl+V and Shift+Insert do nothing:
+// Shift+F10 opens the box's own menu, as the Menu key does, and its Paste
+// puts the clipboard in.
+void ConversionFormTest::shiftF10OpensContextMenu() {
+    auto app = StartApp();
+    for (int id : {IDC_TARGET_FILE, IDC_DESCRIPTION}) {
+        QLineEdit* box = Box(app->View(), id);
+        box->setFocus();
+        box->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        QTest::keyClick(box, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* paste = nullptr;
+        for (QAction* candidate : menu->actions())
+            if (EntryName(candidate) == QLatin1String("Paste")) paste = candidate;
+        QVERIFY(paste && paste->isEnabled());
+        paste->trigger();
+        menu->close();
+        QCOMPARE(box->text(), QStringLiteral("clip"));
+    }
 }
 
 void ConversionFormTest::takeChecksLengthsInOrder_data() {

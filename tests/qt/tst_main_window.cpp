@@ -14,6 +14,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStatusBar>
@@ -107,6 +108,7 @@ private slots:
     void sizeFollowsScreenFont_data();
     void sizeFollowsScreenFont();
     void windowIsFixedWithCloseButtonOnly();
+    void everyControlInsideTheWindow();
     void menuHoldsExitAndAbout();
     void titleStaysAfterNewAndOpen();
     void newDocumentShowsStoredValuesAgain();
@@ -181,6 +183,29 @@ void MainWindowTest::windowIsFixedWithCloseButtonOnly() {
     QVERIFY(frame->findChildren<QStatusBar*>().isEmpty());
     QVERIFY(!frame->windowIcon().isNull());
     QCOMPARE(frame->windowTitle(), kTitle);
+}
+
+// At the display's scale (QT_SCALE_FACTOR, which the test runs are given):
+// the form's controls all lie inside the window's client area, below the
+// menu bar, and the form shows no scroll bar.
+void MainWindowTest::everyControlInsideTheWindow() {
+    auto app = StartApp();
+    CMainFrame* frame = app->MainWindow();
+    QVERIFY(frame);
+    const QRect client(frame->centralWidget()->mapTo(frame, QPoint(0, 0)), frame->centralWidget()->size());
+    QVERIFY(client.top() >= frame->menuBar()->geometry().bottom());
+    QVERIFY(client.bottom() <= frame->rect().bottom());
+    const QList<QWidget*> controls = app->View()->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 8);
+    for (const QWidget* control : controls) {
+        const QRect place(control->mapTo(frame, QPoint(0, 0)), control->size());
+        QVERIFY2(client.contains(place), qPrintable(control->objectName()));
+    }
+    QVERIFY(!app->View()->horizontalScrollBar()->isVisible());
+    QVERIFY(!app->View()->verticalScrollBar()->isVisible());
+    qInfo("scale %s: window %d x %d, form %d x %d", qgetenv("QT_SCALE_FACTOR").constData(),
+          frame->frameGeometry().width(), frame->frameGeometry().height(), app->View()->widget()->width(),
+          app->View()->widget()->height());
 }
 
 void MainWindowTest::menuHoldsExitAndAbout() {

@@ -4,6 +4,8 @@
 // writes nothing and keeps the form.
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,6 +59,7 @@ private slots:
     void yesWritesWhatTheCommandLineWrites();
     void theBoxAnswersNoUnlessYesIsPressed_data();
     void theBoxAnswersNoUnlessYesIsPressed();
+    void eachFindingStandsOnOneLine();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -190,6 +193,39 @@ void TableCheckTest::theBoxAnswersNoUnlessYesIsPressed() {
     const bool answer = quildor::shell::AskYesNo(QStringLiteral("Convert anyway?"));
     QVERIFY(seen);
     QCOMPARE(answer, yes);
+}
+
+// The question lists a finding a line: each stands whole, on one line of
+// the box, and the box stays within the screen.
+void TableCheckTest::eachFindingStandsOnOneLine() {
+    auto app = StartApp();
+    const QString question = QStringLiteral(
+        "2 lines of REINF.PRN look wrong:\n\n"
+        "line 3, column 16: reading stopped at 'O': no number starts there; fields 2 to 16 read as 0\n"
+        "line 7, column 22: reading stopped at ',': no number starts there; fields 4 to 16 read as 0\n\n"
+        "Convert anyway?");
+    bool seen = false;
+    int laid = 0, whole = 0, height = 0;
+    bool onScreen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        const auto* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+        seen = label != nullptr;
+        if (label) {
+            const QFontMetrics metrics(label->font());
+            laid = metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                                        Qt::AlignLeft | Qt::TextWordWrap, label->text()).height();
+            whole = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, label->text()).height();
+            height = label->height();
+            onScreen = box->screen()->availableGeometry().contains(box->geometry());
+        }
+        if (box) box->button(QMessageBox::No)->click();
+    });
+    quildor::shell::AskYesNo(question);
+    QVERIFY(seen);
+    QCOMPARE(laid, whole);
+    QVERIFY(height >= whole);
+    QVERIFY(onScreen);
 }
 
 QTEST_MAIN(TableCheckTest)

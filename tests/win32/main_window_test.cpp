@@ -3,6 +3,8 @@
 // system's message boxes, and start-up that cannot make the window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "conversion_view.h"
@@ -61,6 +63,78 @@ TEST_F(MainWindow, TheScreenFontIsTheSystemsOwn) {
     ::GetTextMetricsW(screen, &metrics);
     ::ReleaseDC(nullptr, screen);
     EXPECT_EQ(CMainFrame::ScreenFontHeight(), metrics.tmAscent + metrics.tmDescent);
+}
+
+// The form shows no scroll bar and every one of its controls lies inside the
+// main window's client area; the sizes are printed for the record.
+void ExpectWholeForm(TestApp& app, UINT dpi) {
+    const HWND frame = Frame(app);
+    const HWND form = app.View()->GetSafeHwnd();
+    EXPECT_FALSE(::GetWindowLongW(form, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) << dpi;
+    RECT client{};
+    ::GetClientRect(frame, &client);
+    ::MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    int controls = 0;
+    for (HWND control = ::GetWindow(form, GW_CHILD); control; control = ::GetWindow(control, GW_HWNDNEXT)) {
+        RECT place{};
+        ::GetWindowRect(control, &place);
+        EXPECT_GE(place.left, client.left) << dpi << " " << ::GetDlgCtrlID(control);
+        EXPECT_GE(place.top, client.top) << dpi << " " << ::GetDlgCtrlID(control);
+        EXPECT_LE(place.right, client.right) << dpi << " " << ::GetDlgCtrlID(control);
+        EXPECT_LE(place.bottom, client.bottom) << dpi << " " << ::GetDlgCtrlID(control);
+        ++controls;
+    }
+    EXPECT_EQ(controls, 8) << dpi;
+    RECT window{};
+    ::GetWindowRect(frame, &window);
+    const SIZE extent = app.View()->Extent();
+    std::printf("at %u dpi: window %ld x %ld, client %ld x %ld, form %ld x %ld\n", dpi, window.right - window.left,
+                window.bottom - window.top, client.right - client.left, client.bottom - client.top, extent.cx,
+                extent.cy);
+}
+
+// A move to a monitor of this scale, as Windows tells it: the new scale and
+// the window's rectangle scaled to it.
+void MoveToScale(TestApp& app, UINT from, UINT to) {
+    RECT window{};
+    ::GetWindowRect(Frame(app), &window);
+    RECT suggested{window.left, window.top,
+                   window.left + ::MulDiv(window.right - window.left, static_cast<int>(to), static_cast<int>(from)),
+                   window.top + ::MulDiv(window.bottom - window.top, static_cast<int>(to), static_cast<int>(from))};
+    ::SendMessageW(Frame(app), WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+    app.Pump();
+}
+
+// At the scale that the test's display has (QUILDOR_TEST_DPI names it where
+// it was set for the test), then at each other scale after a move there.
+TEST_F(MainWindow, TheWholeFormIsInViewAtEachScale) {
+    auto app = StartApp();
+    const HWND frame = Frame(*app);
+    const UINT opened = quildor::shell::WindowDpi(frame);
+    if (const char* asked = std::getenv("QUILDOR_TEST_DPI")) {
+        EXPECT_EQ(opened, std::strtoul(asked, nullptr, 10));
+    }
+    RECT first{};
+    ::GetWindowRect(frame, &first);
+    EXPECT_EQ(first.left, 100);
+    EXPECT_EQ(first.top, 100);
+    if (opened == 96) {
+        EXPECT_EQ(first.right - first.left, 400);
+        EXPECT_EQ(first.bottom - first.top, 250);
+    }
+    ExpectWholeForm(*app, opened);
+    UINT at = opened;
+    for (UINT dpi : {96u, 120u, 144u, 192u, opened}) {
+        if (dpi == at) continue;
+        MoveToScale(*app, at, dpi);
+        at = dpi;
+        ExpectWholeForm(*app, dpi);
+    }
+    // Back where it opened, it is as it opened.
+    RECT back{};
+    ::GetWindowRect(frame, &back);
+    EXPECT_EQ(back.right - back.left, first.right - first.left);
+    EXPECT_EQ(back.bottom - back.top, first.bottom - first.top);
 }
 
 TEST_F(MainWindow, TheWindowIsFixedWithTitleIconMenuAndCloseButtonOnly) {

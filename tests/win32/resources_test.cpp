@@ -261,12 +261,13 @@ TEST(Resources, TheVersionBlock) {
     }
 }
 
-TEST(Resources, TheManifestAsksForTodaysControlsAndTheScreensResolution) {
+TEST(Resources, TheManifestAsksForTodaysControlsAndEachMonitorsScale) {
     const auto [data, size] = ResourceBytes(1, MAKEINTRESOURCEW(24));
     ASSERT_TRUE(data);
     const std::string manifest(reinterpret_cast<const char*>(data), size);
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
-    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
     // The code page stays the system's: the description line is written in it.
     EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos);
 }

@@ -3,6 +3,8 @@
 // nothing and keeps the form; Escape and the close box mean No.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "conversion_view.h"
 #include "message_service.h"
 #include "quildor/conversion_run.h"
@@ -163,6 +165,54 @@ TEST_F(TableCheck, TheBoxAnswersNoUnlessYesIsPressed) {
         EXPECT_EQ(defaultButton, IDNO) << c.name;
     }
     quildor::shell::SetMessagePresenter({});
+}
+
+// Each finding of the question stands on one line of Windows' own box.
+TEST_F(TableCheck, TheQuestionShowsEachFindingOnOneLine) {
+    auto app = StartApp();
+    const std::string question =
+        "2 lines of REINF.PRN look wrong:\n\n"
+        "line 3, column 16: reading stopped at 'O': no number starts there; fields 2 to 16 read as 0\n"
+        "line 7, column 22: reading stopped at ',': no number starts there; fields 4 to 16 read as 0\n\n"
+        "Convert anyway?";
+    int shownLines = 0;
+    int textLines = 0;
+    bool buttonsInside = false;
+    const bool opened =
+        WhileModalOpen([&] { quildor::shell::AskYesNo(question); },
+                       [&](HWND box) {
+                           const HWND text = ::GetDlgItem(box, 0xFFFF);
+                           const std::wstring shown = Text(text);
+                           textLines = static_cast<int>(std::count(shown.begin(), shown.end(), L'\n')) + 1;
+                           RECT place{};
+                           ::GetClientRect(text, &place);
+                           const HDC context = ::GetDC(text);
+                           const HGDIOBJ before = ::SelectObject(
+                               context, reinterpret_cast<HFONT>(::SendMessageW(text, WM_GETFONT, 0, 0)));
+                           TEXTMETRICW metrics{};
+                           ::GetTextMetricsW(context, &metrics);
+                           RECT laid{0, 0, place.right, 0};
+                           ::DrawTextW(context, shown.c_str(), -1, &laid,
+                                       DT_EXPANDTABS | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+                           ::SelectObject(context, before);
+                           ::ReleaseDC(text, context);
+                           shownLines = laid.bottom / metrics.tmHeight;
+                           RECT client{};
+                           ::GetClientRect(box, &client);
+                           buttonsInside = true;
+                           for (int id : {IDYES, IDNO}) {
+                               RECT button{};
+                               ::GetWindowRect(::GetDlgItem(box, id), &button);
+                               ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+                               buttonsInside = buttonsInside && button.left >= 0 && button.top >= 0 &&
+                                               button.right <= client.right && button.bottom <= client.bottom;
+                           }
+                           ::SendMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+                       });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(textLines, 6);
+    EXPECT_EQ(shownLines, textLines);
+    EXPECT_TRUE(buttonsInside);
 }
 
 }  // namespace
