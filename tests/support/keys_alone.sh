@@ -87,12 +87,14 @@ x_focused() {
 # named); its X window in $window.
 ready() {
   local title=$1 control=${2:-} except=${3:-}
+  window=$(x_window "$title" "$except")
+  [ -n "$window" ] || fail "no window \"$title\""
+  # The X focus first, as a click would give it: under Wine that also makes
+  # the window the active one where another program's start took that.
+  x_focused "$window" || fail "\"$title\" did not get the keys"
   if [ "$kind" = --wine ]; then
     wine "$probe" focus "$title" $control >/dev/null || fail "\"$title\" did not take the focus"
   fi
-  window=$(x_window "$title" "$except")
-  [ -n "$window" ] || fail "no window \"$title\""
-  x_focused "$window" || fail "\"$title\" did not get the keys"
 }
 
 # Waits until the box CONTROL of the main window holds TEXT (under Wine).

@@ -86,7 +86,14 @@ bool HasFocus(int argc, wchar_t** argv, std::string& seen) {
     }
     const HWND focus = FocusOf(window);
     const HWND active = ::GetForegroundWindow();
-    seen = std::string(active == window ? "the window is active" : "another window is active") +
+    wchar_t activeTitle[256] = {}, activeClass[64] = {};
+    if (active) {
+        ::GetWindowTextW(active, activeTitle, 256);
+        ::GetClassNameW(active, activeClass, 64);
+    }
+    seen = std::string(active == window ? "the window is active"
+                                        : "another window is active (\"" + Narrow(activeTitle) + "\", class " +
+                                              Narrow(activeClass) + ")") +
            ", the focus is on control " + std::to_string(focus ? ::GetDlgCtrlID(focus) : 0);
     if (active != window || !focus) return false;
     return argc < 4 ? ::IsChild(window, focus) || focus == window : focus == ControlOf(window, _wtoi(argv[3]));
