@@ -7,6 +7,7 @@
 #include "quildor/file_failure.h"
 #include "quildor/run_failure.h"
 #include "quildor/table_warnings.h"
+#include "quildor_version.h"
 #include "stream_shell.h"
 
 namespace {
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(console::Arguments(argc, argv));
     switch (command.action) {
         case CommandLine::Action::Help: console::Out(kUsage); return 0;
-        case CommandLine::Action::Version: console::Out("quildor-convert " QUILDOR_VERSION "\n"); return 0;
+        case CommandLine::Action::Version: console::Out("quildor-convert " QUILDOR_VERSION_TEXT "\n"); return 0;
         case CommandLine::Action::UsageError:
             console::Err("quildor-convert: " + command.error + "\n" + kUsage);
             return 2;
