@@ -178,7 +178,9 @@ public:
         if (Peek().kind == Token::Word) return Take().text;
         if (Peek().kind == Token::Minus) {
             Take();
-            return "-" + std::to_string(Number());
+            std::string negative = "-";
+            negative += std::to_string(Number());
+            return negative;
         }
         if (Peek().kind == Token::Number) return Take().text;
         Fail("expected a resource number");
