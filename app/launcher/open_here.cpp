@@ -8,92 +8,112 @@
 //
 // The folder is never part of a command line: it is handed to Windows as
 // the new process's current directory, and quildor.exe is started by its
-// full path with no arguments. A GUI program, so no console opens.
+// full path with no arguments. A GUI program, so no console opens; written
+// on Windows' own calls with fixed buffers, so that it stays small.
 #include <windows.h>
 #include <shellapi.h>
-
-#include <string>
 
 namespace {
 
 constexpr const wchar_t* kCaption = L"Quildor Windows Application";
+// The longest path Windows has.
+constexpr DWORD kPathChars = 32768;
 
-void Tell(const std::wstring& text) { ::MessageBoxW(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION); }
+wchar_t g_folder[kPathChars];
+wchar_t g_program[kPathChars];
+wchar_t g_commandLine[kPathChars + 2];
+wchar_t g_text[kPathChars + 512];
 
-// The system's text for an error code, without its line end.
-std::wstring Reason(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = length != 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-    if (text != nullptr) ::LocalFree(text);
-    while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' '))
-        reason.pop_back();
-    return reason;
+DWORD Length(const wchar_t* text) { return static_cast<DWORD>(::lstrlenW(text)); }
+
+// Appends TEXT to g_text, as far as it fits.
+void Say(const wchar_t* text) {
+    const DWORD used = Length(g_text), room = static_cast<DWORD>(sizeof g_text / sizeof g_text[0]) - 1 - used;
+    DWORD length = Length(text);
+    if (length > room) length = room;
+    for (DWORD i = 0; i < length; ++i) g_text[used + i] = text[i];
+    g_text[used + length] = L'\0';
 }
 
-// The one argument, or nothing where there is not exactly one. Explorer
-// quotes %V; a drive's root then ends in a backslash before the closing
-// quote, which the command-line rules read as a quote: since no path holds
-// a quote, that one stands for the backslash.
-bool FolderArgument(std::wstring& folder) {
+void Tell() { ::MessageBoxW(nullptr, g_text, kCaption, MB_OK | MB_ICONEXCLAMATION); }
+
+// Tells that Quildor could not start, with the system's reason.
+void TellFailure(const wchar_t* where, DWORD error) {
+    Say(L"Quildor cannot be started in ");
+    Say(where);
+    Say(L": ");
+    wchar_t reason[512] = {};
+    if (::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                         512, nullptr) == 0)
+        ::wsprintfW(reason, L"error %lu", error);
+    Say(reason);
+    Tell();
+}
+
+// The one argument into g_folder; false where there is not exactly one.
+// Explorer quotes %V; a drive's root then ends in a backslash before the
+// closing quote, which the command-line rules read as a quote: since no
+// path holds a quote, that one stands for the backslash.
+bool FolderArgument() {
     int count = 0;
     wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (arguments == nullptr) return false;
-    const bool one = count == 2;
-    if (one) folder = arguments[1];
+    bool fits = count == 2 && Length(arguments[1]) > 0 && Length(arguments[1]) < kPathChars;
+    if (fits) ::lstrcpyW(g_folder, arguments[1]);
     ::LocalFree(arguments);
-    if (!one || folder.empty()) return false;
-    if (folder.back() == L'"') folder.back() = L'\\';
-    return folder.find(L'"') == std::wstring::npos;
+    if (!fits) return false;
+    const DWORD last = Length(g_folder) - 1;
+    if (g_folder[last] == L'"') g_folder[last] = L'\\';
+    for (DWORD i = 0; i < last; ++i)
+        if (g_folder[i] == L'"') return false;
+    return true;
 }
 
-// quildor.exe in this program's own folder, by its full path.
-std::wstring WindowProgram() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const std::size_t folderEnd = path.find_last_of(L'\\');
-    if (folderEnd == std::wstring::npos) return {};
-    return path.substr(0, folderEnd + 1) + L"quildor.exe";
+// quildor.exe in this program's own folder, by its full path, into g_program.
+bool WindowProgram() {
+    const wchar_t name[] = L"quildor.exe";
+    const DWORD length = ::GetModuleFileNameW(nullptr, g_program, kPathChars);
+    if (length == 0 || length >= kPathChars) return false;
+    DWORD folderEnd = length;
+    while (folderEnd > 0 && g_program[folderEnd - 1] != L'\\') --folderEnd;
+    if (folderEnd == 0 || folderEnd + Length(name) >= kPathChars) return false;
+    ::lstrcpyW(g_program + folderEnd, name);
+    return true;
 }
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
-    std::wstring folder;
-    if (!FolderArgument(folder)) {
-        Tell(L"Usage: quildor-here FOLDER\n\nStarts Quildor with FOLDER as its current folder.");
+    if (!FolderArgument()) {
+        Say(L"Usage: quildor-here FOLDER\n\nStarts Quildor with FOLDER as its current folder.");
+        Tell();
         return 2;
     }
-    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    const DWORD attributes = ::GetFileAttributesW(g_folder);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        Tell(L"Quildor cannot be started in " + folder + L": it is not a folder.");
+        Say(L"Quildor cannot be started in ");
+        Say(g_folder);
+        Say(L": it is not a folder.");
+        Tell();
         return 1;
     }
-    const std::wstring program = WindowProgram();
-    if (program.empty()) {
-        Tell(L"Quildor cannot find its own folder: " + Reason(::GetLastError()));
+    if (!WindowProgram()) {
+        TellFailure(g_folder, ::GetLastError());
         return 1;
     }
-    // The program's name as its first argument, as Windows starts programs.
-    std::wstring commandLine = L"\"" + program + L"\"";
+    // The program's own name, quoted, as its first argument, as Windows
+    // starts programs; nothing else.
+    ::lstrcpyW(g_commandLine, L"\"");
+    ::lstrcatW(g_commandLine, g_program);
+    ::lstrcatW(g_commandLine, L"\"");
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(showCommand);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                          &startup, &process)) {
-        Tell(L"Quildor cannot be started in " + folder + L": " + Reason(::GetLastError()));
+    if (!::CreateProcessW(g_program, g_commandLine, nullptr, nullptr, FALSE, 0, nullptr, g_folder, &startup,
+                          &process)) {
+        TellFailure(g_folder, ::GetLastError());
         return 1;
     }
     ::CloseHandle(process.hThread);
