@@ -9,7 +9,7 @@
 #    that folder; the installed quildor.exe is worked by the keys alone and
 #    writes what the installed quildor-convert.exe writes;
 #  - installing the same version again, and then a higher version, leaves
-#    one installed copy;
+#    one installed copy; the older over the newer is refused;
 #  - msiexec /x leaves no file, shortcut or registry entry behind.
 # Usage: installer_test.sh MSI HIGHER_MSI HIGHER_VERSION WINDOW_PROBE SHELL_VERB
 set -euo pipefail
@@ -119,6 +119,11 @@ EOF
 msiexec /i "$msi"
 installed_as 2.2
 msiexec /i "$higher_msi"
+installed_as "$higher_version"
+# The older version over the newer is refused, and the newer stays.
+if wine msiexec /i "$(winepath -w "$msi")" /qn >/dev/null 2>&1; then
+  fail "the older version installed over the newer"
+fi
 installed_as "$higher_version"
 
 msiexec /x "$higher_msi"
