@@ -112,15 +112,9 @@ ${verb_keys[1]}|C:\\|C:\\|C:\\\\reinf.prn
 EOF
 
 # The installed window, worked by the keys alone against the installed
-# converter. The description's "ü" gets a key of its own on the display
-# first: a key that xdotool binds only for the moment of typing can be
-# gone again before Wine reads it from a busy machine's event queue.
-if ! xmodmap -pke | grep -q ' udiaeresis '; then
-  spare=$(xmodmap -pke | awk 'NF == 3 && $2 > 8 { print $2; exit }')
-  [ -n "$spare" ] || fail "the display has no spare key for ü"
-  xmodmap -e "keycode $spare = udiaeresis Udiaeresis"
-fi
-"$top/tests/support/keys_alone.sh" --wine "$install_dir_unix/quildor.exe" "$install_dir_unix/quildor-convert.exe" \
+# converter.
+"$top/tests/support/lasting_keys.sh" "$top/tests/support/keys_alone.sh" --wine "$install_dir_unix/quildor.exe" \
+  "$install_dir_unix/quildor-convert.exe" \
   "$probe" || fail "the installed quildor.exe did not convert as quildor-convert.exe does"
 
 msiexec /i "$msi"
