@@ -8,6 +8,7 @@
 #include "quildor/file_failure.h"
 #include "quildor/run_failure.h"
 #include "quildor/table_warnings.h"
+#include "quildor_version.h"
 #include "stream_shell.h"
 
 namespace {
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(console::Arguments(argc, argv));
     switch (command.action) {
         case CommandLine::Action::Help: return Answer(kUsage);
-        case CommandLine::Action::Version: return Answer("quildor-convert " QUILDOR_VERSION "\n");
+        case CommandLine::Action::Version: return Answer("quildor-convert " QUILDOR_VERSION_TEXT "\n");
         case CommandLine::Action::UsageError:
             console::Err("quildor-convert: " + command.error + "\n" + kUsage);
             return 2;

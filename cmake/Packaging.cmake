@@ -1,26 +1,125 @@
-# The packages that `cpack` makes of an install: on Windows a zip with both
-# programs and the README, elsewhere a Debian package with both programs,
-# the icon and the desktop entry.
+# The packages made of an install. On Windows: a zip with both programs,
+# the licence and the users' guide, for those who run programs without
+# installing, and (target msi, with Debian's wixl) the installer
+# quildor-VERSION-x64.msi. Elsewhere: a Debian package with both programs,
+# the icon, the desktop entry, the manual pages, the copyright file and the
+# changelog.
 set(CPACK_PACKAGE_NAME quildor)
 set(CPACK_PACKAGE_VENDOR "Quildor")
-set(CPACK_PACKAGE_CONTACT "Quildor <quildor@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Converts the Mathcad rebar table REINF.PRN into the MicroStation Rebar program's reinf.inp")
+set(CPACK_PACKAGE_CONTACT "Quildor developers <developers@quildor.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts Mathcad rebar tables into rebar input files")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
+set(QUILDOR_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME quildor-${PROJECT_VERSION}-windows-x86_64)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  # The texts a user opens in Notepad, with Windows' line ends.
+  set(VERSION ${PROJECT_VERSION})
+  set(windows_texts ${PROJECT_BINARY_DIR}/windows-texts)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${windows_texts}/LICENSE @ONLY NEWLINE_STYLE CRLF)
+  configure_file(${QUILDOR_PACKAGING_DIR}/README.txt ${windows_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_texts}/LICENSE ${windows_texts}/README.txt DESTINATION .)
+
+  # The installer carries the programs, the launcher of "Open Quildor here",
+  # the same two texts and the icon that Apps & features shows.
+  find_program(QUILDOR_WIXL wixl)
+  set(QUILDOR_MSI ${PROJECT_BINARY_DIR}/quildor-${PROJECT_VERSION}-x64.msi)
+  set(QUILDOR_MSI_FILES ${PROJECT_BINARY_DIR}/msi-files)
+  if(QUILDOR_WIXL AND TARGET quildor)
+    add_custom_command(
+      OUTPUT ${QUILDOR_MSI}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUILDOR_MSI_FILES}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILDOR_MSI_FILES}
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quildor> $<TARGET_FILE:quildor-convert>
+              $<TARGET_FILE:quildor-here> ${windows_texts}/LICENSE ${windows_texts}/README.txt
+              ${PROJECT_SOURCE_DIR}/res/quildor.ico ${QUILDOR_MSI_FILES}
+      COMMAND ${CMAKE_COMMAND} -DWIXL=${QUILDOR_WIXL} -DWXS=${QUILDOR_PACKAGING_DIR}/quildor.wxs
+              -DVERSION=${PROJECT_VERSION} -DFILES=${QUILDOR_MSI_FILES} -DOUTPUT=${QUILDOR_MSI}
+              -P ${PROJECT_SOURCE_DIR}/cmake/MakeMsi.cmake
+      DEPENDS quildor quildor-convert quildor-here ${QUILDOR_PACKAGING_DIR}/quildor.wxs
+              ${PROJECT_SOURCE_DIR}/cmake/MakeMsi.cmake ${windows_texts}/LICENSE ${windows_texts}/README.txt
+              ${PROJECT_SOURCE_DIR}/res/quildor.ico
+      COMMENT "Making the Windows installer quildor-${PROJECT_VERSION}-x64.msi"
+      VERBATIM)
+    add_custom_target(msi ALL DEPENDS ${QUILDOR_MSI})
+  else()
+    message(STATUS "wixl not found: no Windows installer (Debian's wixl package makes it)")
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
+  # The extended description, in lines of Debian's width.
   set(CPACK_PACKAGE_DESCRIPTION
-      "The window (Qt) and the command-line converter quildor-convert turn the Mathcad table REINF.PRN of a box culvert into the fixed-column input file of the MicroStation Rebar program.")
+      "Quildor turns the table REINF.PRN, which a Mathcad sheet writes for the
+reinforcing bars of a box culvert, into the fixed-column input file of the
+rebar program that runs under MicroStation.
+.
+The package holds the window (Qt) and the command-line converter
+quildor-convert, for scripts and batches.")
   # The Qt libraries it was built with, as dpkg finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/quildor)
+  set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/quildor)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUILDOR_PACKAGING_DIR}/debian/copyright DESTINATION ${doc})
+
+  # The changelog and the manual pages, compressed as Debian's rules ask:
+  # gzip -9, without the name and time stamp.
+  find_program(QUILDOR_GZIP gzip REQUIRED)
+  set(debian_files ${PROJECT_BINARY_DIR}/debian-files)
+  set(changelog ${debian_files}/changelog.gz)
+  set(manual_pages)
+  add_custom_command(
+    OUTPUT ${changelog}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${debian_files}
+    COMMAND ${QUILDOR_GZIP} -9n -c ${QUILDOR_PACKAGING_DIR}/debian/changelog > ${changelog}
+    DEPENDS ${QUILDOR_PACKAGING_DIR}/debian/changelog
+    COMMENT "Compressing the changelog")
+  if(TARGET quildor)
+    # The window reads no arguments: its page is written in the project.
+    configure_file(${QUILDOR_PACKAGING_DIR}/quildor.1.in ${debian_files}/quildor.1 @ONLY)
+    add_custom_command(
+      OUTPUT ${debian_files}/quildor.1.gz
+      COMMAND ${QUILDOR_GZIP} -9n -c ${debian_files}/quildor.1 > ${debian_files}/quildor.1.gz
+      DEPENDS ${debian_files}/quildor.1
+      COMMENT "Compressing the manual page of quildor")
+    list(APPEND manual_pages ${debian_files}/quildor.1.gz)
+  endif()
+  # quildor-convert's page is made from its --help and --version.
+  find_program(QUILDOR_HELP2MAN help2man)
+  if(QUILDOR_HELP2MAN)
+    add_custom_command(
+      OUTPUT ${debian_files}/quildor-convert.1.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${debian_files}
+      COMMAND ${QUILDOR_HELP2MAN} --no-info --section=1 --source=Quildor
+              "--name=convert the Mathcad table REINF.PRN into a rebar input file"
+              --output=${debian_files}/quildor-convert.1 $<TARGET_FILE:quildor-convert>
+      COMMAND ${QUILDOR_GZIP} -9nf ${debian_files}/quildor-convert.1
+      DEPENDS quildor-convert
+      COMMENT "Making the manual page of quildor-convert from its --help")
+    list(APPEND manual_pages ${debian_files}/quildor-convert.1.gz)
+  else()
+    message(STATUS "help2man not found: the package gets no manual page of quildor-convert")
+  endif()
+  add_custom_target(debian_files ALL DEPENDS ${changelog} ${manual_pages})
+  install(FILES ${changelog} DESTINATION ${doc})
+  # A stripped program keeps the compiler's notes in .comment and .note,
+  # which Debian's packages leave out, as dh_strip does.
+  find_program(QUILDOR_OBJCOPY objcopy)
+  if(QUILDOR_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program quildor quildor-convert)
+          set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+          if(EXISTS \"\${path}\")
+            execute_process(COMMAND \"${QUILDOR_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                    \"\${path}\" COMMAND_ERROR_IS_FATAL ANY)
+          endif()
+        endforeach()
+      endif()")
+  endif()
+  install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 include(CPack)

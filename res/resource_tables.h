@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "quildor_version.h"
 #include "resource.h"
 
 namespace quildor::res {

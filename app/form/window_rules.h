@@ -4,12 +4,13 @@
 #include <string>
 
 #include "quildor/conversion_shell.h"
+#include "quildor_version.h"
 
 // The rules of the main window, its commands and its message boxes that
 // need no window: both windows take them from here.
 namespace quildor::form {
 
-inline constexpr const char* kMainWindowTitle = "Mathcad to Rebar Format Conversion v2.2";
+inline constexpr const char* kMainWindowTitle = QUILDOR_WINDOW_TITLE;
 
 // The main window's place and outer size in pixels, border, title bar and
 // menu bar included: 400 x 250 at 100, 100, or 480 x 300 where the screen's

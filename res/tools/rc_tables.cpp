@@ -2,8 +2,8 @@
 //
 // Makes the C++ tables of the Qt window from the Windows resource script
 // quildor.rc: its dialog templates, menus, shortcut tables and string table,
-// field for field, names of resource numbers kept as written (resource.h
-// gives them their values on both sides). The icon, the version block and
+// field for field, names of resource numbers and of texts kept as written
+// (resource.h and quildor_version.h give them their values on both sides). The icon, the version block and
 // the manifest have no table; the Qt window reads the icon file itself.
 //
 // Only the forms that quildor.rc uses are read; anything else stops the
@@ -214,7 +214,9 @@ public:
         if (Peek().kind == Token::Word) return Take().text;
         if (Peek().kind == Token::Minus) {
             Take();
-            return "-" + std::to_string(Number());
+            std::string negative = "-";
+            negative += std::to_string(Number());
+            return negative;
         }
         if (Peek().kind == Token::Number) return Take().text;
         Fail("expected a resource number");
@@ -237,7 +239,8 @@ private:
 };
 
 struct Control {
-    std::string kind, text, id;
+    // The text is a string's characters, or the name of one (textName).
+    std::string kind, text, textName, id;
     std::uint32_t style;
     std::uint32_t x, y, cx, cy;
 };
@@ -326,11 +329,13 @@ Dialog ParseDialog(Parser& p, const std::string& id) {
         const int line = p.Peek().line;
         p.ExpectWord("CONTROL");
         Control control;
-        // The text, or the number of the image that a static control shows.
+        // The text, the name of a text, or the number of the image that a
+        // static control shows.
+        std::string named;
         if (p.Peek().kind == Token::String)
             control.text = p.String();
         else
-            p.Id();
+            named = p.Id();
         p.Comma();
         control.id = p.Id();
         p.Comma();
@@ -346,6 +351,11 @@ Dialog ParseDialog(Parser& p, const std::string& id) {
         p.Comma();
         control.cy = p.Number();
         control.kind = KindOf(windowClass, control.style, line);
+        if (control.kind != "StaticIcon" && !named.empty()) {
+            if (!std::isalpha(static_cast<unsigned char>(named[0])) && named[0] != '_')
+                throw ScriptError(line, "a control's text is a string or the name of one, not " + named);
+            control.textName = named;
+        }
         dialog.controls.push_back(control);
     }
     p.ExpectWord("END");
@@ -501,7 +511,8 @@ std::string Tables(const Script& script) {
         const Dialog& dialog = script.dialogs[d];
         out << "inline constexpr ControlTemplate kDialog" << d << "Controls[] = {\n";
         for (const Control& c : dialog.controls) {
-            out << "    {" << c.id << ", ControlKind::" << c.kind << ", " << Literal(c.text) << ", " << c.x << ", "
+            out << "    {" << c.id << ", ControlKind::" << c.kind << ", "
+                << (c.textName.empty() ? Literal(c.text) : c.textName) << ", " << c.x << ", "
                 << c.y << ", " << c.cx << ", " << c.cy << ", " << Hex(c.style) << "},\n";
         }
         out << "};\n\n";

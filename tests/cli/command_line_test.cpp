@@ -19,6 +19,7 @@
 #endif
 
 #include "process_runner.h"
+#include "quildor_version.h"
 #include "test_files.h"
 
 namespace {
@@ -697,5 +698,41 @@ TEST(Converter, AClosedPipeOnStandardOutputEndsTheRunWithoutAWord) {
     }
     EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 }
+
+#if defined(_WIN32)
+// Explorer's Properties and the installers read the program's version block:
+// the project's version, the program's name and what it does.
+TEST(Converter, VersionBlockNamesTheProgramAndTheProjectsVersion) {
+    const std::wstring program = std::filesystem::path(QUILDOR_CONVERT).wstring();
+    const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), nullptr);
+    ASSERT_NE(size, 0u) << "quildor-convert.exe has no version block";
+    std::vector<std::uint8_t> block(size);
+    ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    const unsigned major = QUILDOR_VERSION_MAJOR, minor = QUILDOR_VERSION_MINOR;
+    EXPECT_EQ(fixed->dwFileVersionMS, major << 16 | minor);
+    EXPECT_EQ(fixed->dwProductVersionMS, major << 16 | minor);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    const std::wstring version(QUILDOR_VERSION_TEXT, QUILDOR_VERSION_TEXT + sizeof QUILDOR_VERSION_TEXT - 1);
+    const struct {
+        const wchar_t* key;
+        std::wstring value;
+    } strings[] = {{L"FileVersion", version},
+                   {L"ProductVersion", version},
+                   {L"ProductName", L"Quildor"},
+                   {L"InternalName", L"quildor-convert"},
+                   {L"OriginalFilename", L"quildor-convert.exe"},
+                   {L"FileDescription", L"Quildor converter: REINF.PRN to the rebar input file"}};
+    for (const auto& entry : strings) {
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\040904E4\\") + entry.key;
+        wchar_t* value = nullptr;
+        ASSERT_TRUE(::VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length))
+            << "no " << std::filesystem::path(entry.key).string();
+        EXPECT_EQ(std::wstring(value), entry.value);
+    }
+}
+#endif
 
 }  // namespace

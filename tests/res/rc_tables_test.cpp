@@ -39,9 +39,10 @@ TEST(RcTables, EachFormOfTheScriptBecomesItsTableRow) {
         "IDD_ABOUT DIALOG 34, 22, 217, 64\nSTYLE 0x80C800C0\nCAPTION \"Say \"\"hi\"\"\"\nFONT 8, \"MS Sans Serif\"\n"
         "BEGIN\n  CONTROL IDR_MAIN, -1, 0x82, 0x50000003, 11, 17, 20, 20\n"
         "  CONTROL \"OK\", IDOK_COMMAND, 0x80, 0x50030001, 176, 6, 32, 14\n"
+        "  CONTROL ABOUT_LINE, -1, 0x82, 0x50020000, 40, 10, 119, 8\n"
         "  CONTROL \"\", IDC_TARGET_FILE, 0x81, 0x50810000 | 0x80, 5, 47, 189, 12\nEND\n"
         "STRINGTABLE\nBEGIN\n  IDR_MAIN \"a\\nb\\\\c\"\n  AFX_IDS_APP_TITLE, \"Title\"\nEND\n"
-        "1 VERSIONINFO\n FILEVERSION 1,0,0,1\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n  END\nEND\n"
+        "1 VERSIONINFO\n FILEVERSION BLOCK_NUMBERS\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n  END\nEND\n"
         "1 24 \"quildor.manifest\"\n");
     ASSERT_EQ(made.exitCode, 0) << made.error;
     for (const char* row : {
@@ -52,8 +53,9 @@ TEST(RcTables, EachFormOfTheScriptBecomesItsTableRow) {
              "    {kNoModifier, 0x75, ID_NEXT_PANE},\n",
              "    {-1, ControlKind::StaticIcon, \"\", 11, 17, 20, 20, 0x50000003},\n",
              "    {IDOK_COMMAND, ControlKind::DefaultPushButton, \"OK\", 176, 6, 32, 14, 0x50030001},\n",
+             "    {-1, ControlKind::StaticText, ABOUT_LINE, 40, 10, 119, 8, 0x50020000},\n",
              "    {IDC_TARGET_FILE, ControlKind::EditBox, \"\", 5, 47, 189, 12, 0x50810080},\n",
-             "    {IDD_ABOUT, 0x80C800C0, \"Say \\\"hi\\\"\", \"MS Sans Serif\", 8, 34, 22, 217, 64, kDialog0Controls, 3},\n",
+             "    {IDD_ABOUT, 0x80C800C0, \"Say \\\"hi\\\"\", \"MS Sans Serif\", 8, 34, 22, 217, 64, kDialog0Controls, 4},\n",
              "    {IDR_MAIN, \"a\\nb\\\\c\"},\n",
              "    {AFX_IDS_APP_TITLE, \"Title\"},\n",
          })
@@ -72,6 +74,8 @@ TEST(RcTables, AnythingElseStopsTheBuildWithItsLine) {
         {"a control by another statement", dialog + "  LTEXT \"x\", -1, 0, 0, 1, 1\nEND\n", "line 3: expected CONTROL"},
         {"a class the window does not know", dialog + "  CONTROL \"\", 5, 0x83, 0x50000000, 0, 0, 1, 1\nEND\n",
          "line 3: a control of class 131"},
+        {"a number as a text", dialog + "  CONTROL 7, 5, 0x82, 0x50020000, 0, 0, 1, 1\nEND\n",
+         "line 3: a control's text is a string or the name of one, not 7"},
         {"a static kind the window does not know", dialog + "  CONTROL \"\", 5, 0x82, 0x50000001, 0, 0, 1, 1\nEND\n",
          "line 3: a control of class 130"},
         {"a dialog statement it does not know", "1 DIALOG 0, 0, 9, 9\nMENU 4\nBEGIN\nEND\n",

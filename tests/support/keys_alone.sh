@@ -163,9 +163,11 @@ description="Box culvert 2 x 3.0 - Brücke"
 # before any program starts: xdotool would otherwise map a spare key for it
 # only while it types, and a busy program that reads the key after the map
 # is undone gets another letter or none.
-spare=$(xmodmap -pke | awk '$2 > 8 && NF == 3 && !found { print $2; found = 1 }')
-[ -n "$spare" ] || fail "no spare key on the display for the letter ü"
-xmodmap -e "keycode $spare = udiaeresis Udiaeresis"
+if ! xmodmap -pke | grep -q " udiaeresis "; then
+  spare=$(xmodmap -pke | awk '$2 > 8 && NF == 3 && !found { print $2; found = 1 }')
+  [ -n "$spare" ] || fail "no spare key on the display for the letter ü"
+  xmodmap -e "keycode $spare = udiaeresis Udiaeresis"
+fi
 start_program "$work/window"
 xdotool key Tab
 ready "$main_title" "$browse_button"

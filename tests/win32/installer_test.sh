@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The Windows installer as a user and IT meet it, under Wine (run it in
+# scripts/wine-session):
+#  - msiexec /i quietly puts the programs, the licence and the users' guide
+#    into the user's programs folder, the Start menu's entry, and "Open
+#    Quildor here" on folders and folder backgrounds, whose command starts
+#    the launcher with the folder;
+#  - each entry, run as Explorer runs it, opens the window on the table of
+#    that folder; the installed quildor.exe is worked by the keys alone and
+#    writes what the installed quildor-convert.exe writes;
+#  - installing the same version again, and then a higher version, leaves
+#    one installed copy; the older over the newer is refused;
+#  - msiexec /x leaves no file, shortcut or registry entry behind.
+# Usage: installer_test.sh MSI HIGHER_MSI HIGHER_VERSION WINDOW_PROBE SHELL_VERB
+set -euo pipefail
+msi=$1 higher_msi=$2 higher_version=$3 probe=$4 shell_verb=$5
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+: "${WINEPREFIX:?installer_test.sh runs in scripts/wine-session}"
+main_title="Mathcad to Rebar Format Conversion v2.2"
+source_box=1006
+verb_keys=('Directory\shell\QuildorHere' 'Directory\Background\shell\QuildorHere')
+owned_keys=('HKCU\Software\Quildor')
+for key in "${verb_keys[@]}"; do owned_keys+=("HKCU\\Software\\Classes\\$key"); done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "installer_test: $*" >&2
+  exit 1
+}
+
+# Windows' own texts and paths, without cmd's line end.
+windows_text() { wine cmd /c echo "$1" | tr -d '\r'; }
+local_app_data=$(windows_text '%LOCALAPPDATA%')
+install_dir="$local_app_data\\Programs\\Quildor"
+install_dir_unix=$(winepath -u "$install_dir")
+programs_unix=$(winepath -u "$local_app_data\\Programs")
+shortcut_unix="$(winepath -u "$(windows_text '%APPDATA%')")/Microsoft/Windows/Start Menu/Programs/Quildor.lnk"
+
+msiexec() {
+  local action=$1 package=$2
+  wine msiexec "$action" "$(winepath -w "$package")" /qn || fail "msiexec $action $(basename "$package") failed"
+}
+
+# The value NAME of the registry key KEY ("" for its default), or nothing.
+registry_value() {
+  local key=$1 name=$2 flag=(/v "$2")
+  [ -n "$name" ] || flag=(/ve)
+  wine reg query "$key" "${flag[@]}" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^    [^ ].*    REG_[A-Z_]*    //p'
+}
+
+# The installed copies of Quildor that Apps & features lists.
+installed_versions() {
+  for root in HKLM HKCU; do
+    wine reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null | tr -d '\r'
+  done | awk '/^HKEY/ { name = ""; version = "" }
+              /^    DisplayName    REG_SZ    / { name = substr($0, index($0, "REG_SZ") + 10) }
+              /^    DisplayVersion    REG_SZ    / { version = substr($0, index($0, "REG_SZ") + 10) }
+              name == "Quildor" && version != "" { print version; name = "" }'
+}
+
+installed_as() {
+  local version=$1
+  [ "$(installed_versions)" = "$version" ] ||
+    fail "Apps & features lists $(installed_versions | tr '\n' ' ')instead of Quildor $version once"
+  [ "$(cd "$install_dir_unix" && ls | sort)" = "$(printf '%s\n' LICENSE README.txt quildor-convert.exe \
+      quildor-here.exe quildor.exe)" ] || fail "the programs folder holds: $(ls "$install_dir_unix")"
+  [ -f "$shortcut_unix" ] || fail "no Start menu entry"
+  # A shell link names its target in the system's code page or in UTF-16.
+  iconv -f UTF-16LE -t UTF-8 -c "$shortcut_unix" | grep -aq 'Quildor\\quildor.exe' ||
+    grep -aq 'Quildor\\quildor.exe' "$shortcut_unix" || fail "the Start menu entry does not start quildor.exe"
+  local key
+  for key in "${verb_keys[@]}"; do
+    [ "$(registry_value "HKCU\\Software\\Classes\\$key" '')" = "Open Quildor here" ] ||
+      fail "$key is not \"Open Quildor here\""
+    [ "$(registry_value "HKCU\\Software\\Classes\\$key\\command" '')" = \
+      "\"$install_dir\\quildor-here.exe\" \"%V\"" ] ||
+      fail "$key runs: $(registry_value "HKCU\\Software\\Classes\\$key\\command" '')"
+  done
+}
+
+# Whatever an earlier, interrupted run left installed goes first.
+for package in "$higher_msi" "$msi"; do
+  wine msiexec /x "$(winepath -w "$package")" /qn >/dev/null 2>&1 || true
+done
+[ -z "$(installed_versions)" ] || fail "Quildor stays installed before the test"
+programs_there=no
+[ -d "$programs_unix" ] && programs_there=yes
+
+msiexec /i "$msi"
+installed_as 2.2
+
+# Each folder entry as Explorer runs it: %V is the folder, a folder's own
+# entry starts in its parent, a background's in the folder. The window
+# shows the table of that folder; a drive's root gives its doubled
+# backslash. Columns: key, folder, start in, the table's path shown.
+mkdir -p "$work/Brücke Мост 2"
+folder=$(winepath -w "$work/Brücke Мост 2")
+parent=$(winepath -w "$work")
+while IFS='|' read -r key folder_in start_in shown; do
+  status=0
+  wine "$shell_verb" run "$key" "$folder_in" "$start_in" || status=$?
+  [ "$status" -eq 0 ] || fail "$key on $folder_in: the launcher ended with $status"
+  wine "$probe" text "$main_title" "$source_box" "$shown" >/dev/null ||
+    fail "$key on $folder_in: the window does not read $shown"
+  wine "$shell_verb" close "$main_title" || fail "$key on $folder_in: the window did not close"
+done <<EOF
+${verb_keys[0]}|$folder|$parent|$folder\\reinf.prn
+${verb_keys[1]}|$folder|$folder|$folder\\reinf.prn
+${verb_keys[1]}|C:\\|C:\\|C:\\\\reinf.prn
+EOF
+
+# The installed window, worked by the keys alone against the installed
+# converter.
+"$top/tests/support/keys_alone.sh" --wine "$install_dir_unix/quildor.exe" \
+  "$install_dir_unix/quildor-convert.exe" \
+  "$probe" || fail "the installed quildor.exe did not convert as quildor-convert.exe does"
+
+msiexec /i "$msi"
+installed_as 2.2
+msiexec /i "$higher_msi"
+installed_as "$higher_version"
+# The older version over the newer is refused, and the newer stays.
+if wine msiexec /i "$(winepath -w "$msi")" /qn >/dev/null 2>&1; then
+  fail "the older version installed over the newer"
+fi
+installed_as "$higher_version"
+
+msiexec /x "$higher_msi"
+[ -z "$(installed_versions)" ] || fail "Apps & features still lists Quildor $(installed_versions)"
+[ ! -e "$install_dir_unix" ] || fail "the programs folder stays: $(ls "$install_dir_unix")"
+[ "$programs_there" = yes ] || [ ! -e "$programs_unix" ] || fail "the user's Programs folder, made by it, stays"
+[ ! -e "$shortcut_unix" ] || fail "the Start menu entry stays"
+for key in "${owned_keys[@]}"; do
+  if wine reg query "$key" >/dev/null 2>&1; then fail "$key stays"; fi
+done
+echo "installer_test: installed, opened by each folder entry, converted, upgraded to one copy, removed without a trace"
