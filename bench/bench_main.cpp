@@ -424,7 +424,14 @@ constexpr const char* kUsage =
     "usage: quildor-bench [--quick] [--lines=N] [--big-lines=N] [--long-line-bytes=N]\n"
     "                     [--pairs=N] [--tables=NAME,...] [--dir=DIR] [--keep-tables]\n"
     "                     [--windows=QUILDOR-CONVERT.EXE [--wine=WINE]]\n"
-    "tables: mathcad mathcad-big free-lf free-crlf free-tabs mantissas stray-letter long-line\n";
+    "tables: mathcad mathcad-big free-lf free-crlf free-tabs mantissas stray-letter long-line\n"
+    "  --lines=N            lines of every table but mathcad-big and long-line (1000000)\n"
+    "  --big-lines=N        lines of mathcad-big (10000000)\n"
+    "  --long-line-bytes=N  bytes of the one line of long-line (1000000000)\n"
+    "  --pairs=N            rounds a table after the warm-up round (11)\n"
+    "  --quick              tiny tables and 3 rounds: that it runs, not how fast\n"
+    "  --dir=DIR            where the tables are written (the current folder)\n"
+    "  --windows=EXE        also time EXE under WINE (wine) in every round\n";
 
 Settings ParseSettings(int argc, char** argv) {
     Settings settings;
