@@ -1,64 +1,98 @@
-// The conversion's speed and memory, as the product runs: quildor-convert
-// as users start it (warnings on), the window's path (the run in process,
-// no warnings), each beside a durable copy of the same table (read, write,
-// fsync) measured in the same run; then the stages of one line.
+// The conversion's speed and memory, measured as a user measures them: whole
+// processes, timed from start to exit, in alternation with a durable copy of
+// the same table (read, write, fsync: what `dd bs=1M conv=fsync` does).
 //
-//   quildor-bench [--table-lines=N] [--big-table-lines=N] [--long-line-bytes=N]
-//                 [--no-big] [--keep-tables] [Google Benchmark flags]
+//   quildor-bench [--quick] [--lines=N] [--big-lines=N] [--long-line-bytes=N]
+//                 [--pairs=N] [--tables=NAME,...] [--dir=DIR] [--keep-tables]
+//                 [--windows=QUILDOR-CONVERT.EXE [--wine=WINE]]
 //
-// The tables are written once into a fresh folder under the temporary
-// directory and removed at the end: one of N lines (1,000,000 unless told,
-// about 130 MB) for the benchmarks, and for the memory figures one of
-// 10,000,000 lines and one of a single 1 GB line. The goals stand in the
-// output only; nothing here fails a build.
+// For every table: the table is written and made durable (fsync, then sync,
+// so that the kernel is done writing it before any timing), then one warm-up
+// round, then N rounds (11 unless told), each of them the durable copy, then
+// quildor-convert as a user starts it (warnings on, to /dev/null), then the
+// window's road (this program again, which runs the conversion in process
+// once, with the check of the table that the window makes before writing),
+// and, with --windows, the Windows build under Wine. Each program's time is
+// set beside the copy's of the same round: the table shows the ratio of the
+// medians and the range of the rounds' ratios, the peak resident memory of
+// the program (wait4), and the goals. The goals stand in the output only;
+// nothing here fails a build or a test.
+//
+// Two modes for its own use as a child process:
+//   quildor-bench --copy FROM TO           one durable copy
+//   quildor-bench --window-run DIR TARGET  one conversion as the window runs it
 
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "fixed_columns.h"
 #include "quildor/conversion_run.h"
 #include "quildor/conversion_shell.h"
-#include "quildor/mathcad_table.h"
-#include "quildor/record_parser.h"
-#include "quildor/rebar_format.h"
 #include "table_check.h"
 #include "table_generator.h"
 
 namespace {
 
-constexpr double kGoalRatio = 1.5;       // at most this many times the durable copy's time
-constexpr double kGoalPeakMegabytes = 16.0;
 constexpr double kMegabyte = 1e6;
+constexpr double kGoalPeakMegabytes = 16.0;
+constexpr double kGoalWindowsRatio = 1.3;  // the Windows build under Wine, to the Linux build
+constexpr const char* kDescription = "Quildor benchmark";
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+// ---- the child modes -------------------------------------------------------
 
-struct Table {
-    std::string folder;  // holds reinf.prn
-    quildor::bench::TableFacts facts;
-};
-
-struct Setup {
-    std::filesystem::path root;
-    Table main;
-    std::string startDir;
-};
-Setup g_setup;
+int DurableCopy(const char* from, const char* to) {
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0) {
+        std::perror("quildor-bench: copy");
+        return 1;
+    }
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, block.data(), block.size());
+        if (got < 0) {
+            std::perror("quildor-bench: copy");
+            return 1;
+        }
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t wrote = ::write(out, block.data() + done, static_cast<std::size_t>(got - done));
+            if (wrote <= 0) {
+                std::perror("quildor-bench: copy");
+                return 1;
+            }
+            done += wrote;
+        }
+    }
+    if (::fsync(out) != 0 || ::close(out) != 0) {
+        std::perror("quildor-bench: copy");
+        return 1;
+    }
+    ::close(in);
+    return 0;
+}
 
 class QuietShell final : public quildor::ConversionShell {
 public:
@@ -68,315 +102,437 @@ public:
     std::string last;
 };
 
-// A durable copy of a file: what `dd bs=1M conv=fsync` does. Seconds.
-double DurableCopy(const std::string& from, const std::string& to) {
-    const auto start = Clock::now();
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (in < 0 || out < 0) {
-        std::perror("quildor-bench: copy");
-        std::exit(1);
+// The conversion as the Convert Data button runs it, the table checked
+// first; the question a table with likely mistakes asks is answered Yes.
+int WindowRun(const std::string& folder, const std::string& target) {
+    QuietShell shell;
+    quildor::form::TableCheck check([](const std::string&) { return true; });
+    quildor::ConversionOptions options;
+    options.observer = &check;
+    const std::string description = kDescription;
+    try {
+        const quildor::ConversionOutcome outcome =
+            quildor::RunConversion({folder, description, target}, shell, options);
+        if (outcome == quildor::ConversionOutcome::Completed) return 0;
+        std::fprintf(stderr, "quildor-bench: %s\n", shell.last.c_str());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "quildor-bench: %s\n", failure.what());
     }
-    std::vector<char> block(1 << 20);
-    for (;;) {
-        const ssize_t got = ::read(in, block.data(), block.size());
-        if (got <= 0) break;
-        if (::write(out, block.data(), static_cast<std::size_t>(got)) != got) {
-            std::perror("quildor-bench: copy");
-            std::exit(1);
-        }
-    }
-    ::fsync(out);
-    ::close(out);
-    ::close(in);
-    return Seconds(start);
+    return 1;
 }
 
-struct ProgramRun {
+// ---- processes -------------------------------------------------------------
+
+struct ProcessRun {
     double seconds = 0;
     double peakMegabytes = 0;
-    int status = -1;
+    bool ok = false;
 };
 
-// quildor-convert as a user starts it, in the table's folder: its time and
-// its peak resident memory.
-ProgramRun RunConverter(const std::string& folder, const std::string& target) {
-    ProgramRun run;
+// Starts `argv` in `folder` with standard output and error on /dev/null and
+// waits for it: the time from start to exit and its peak resident memory.
+ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& folder) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ProcessRun run;
     const auto start = Clock::now();
     const pid_t child = ::fork();
+    if (child < 0) return run;
     if (child == 0) {
-        if (::chdir(folder.c_str()) != 0) _exit(101);
-        const int null = ::open("/dev/null", O_WRONLY);
+        if (::chdir(folder.c_str()) != 0) _exit(126);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execl(QUILDOR_CONVERT, QUILDOR_CONVERT, "-d", "Quildor benchmark", target.c_str(), nullptr);
-        _exit(102);
+        ::execvp(args[0], args.data());
+        _exit(127);
     }
     int status = 0;
     rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    run.seconds = Seconds(start);
+    while (::wait4(child, &status, 0, &usage) < 0) {
+        if (errno != EINTR) return run;
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) * 1024 / kMegabyte;  // kilobytes on Linux
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
 
-std::string TablePath(const Table& table) { return table.folder + "/reinf.prn"; }
+// ---- statistics ------------------------------------------------------------
 
-// The figures of the benchmarks below, for the closing summary.
-struct Figures {
-    double copy = 0, converter = 0, window = 0, windowChecked = 0;  // seconds a run
-    double converterPeak = 0;
-};
-Figures g_figures;
-
-void SetTableCounters(benchmark::State& state, double seconds) {
-    const auto runs = static_cast<double>(state.iterations());
-    state.counters["table_MB/s"] = runs * static_cast<double>(g_setup.main.facts.bytes) / kMegabyte / seconds;
-    state.counters["lines/s"] = runs * static_cast<double>(g_setup.main.facts.lines) / seconds;
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_DurableCopy(benchmark::State& state) {
-    double seconds = 0;
-    for (auto _ : state) seconds += DurableCopy(TablePath(g_setup.main), g_setup.main.folder + "/copy.dat");
-    g_figures.copy = seconds / static_cast<double>(state.iterations());
-    SetTableCounters(state, seconds);
-}
-BENCHMARK(BM_DurableCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-
-void BM_ConverterAsRun(benchmark::State& state) {
-    double seconds = 0;
+// A program's runs, each beside the reference's run of the same round.
+struct Series {
+    std::string name;
+    std::vector<std::string> argv;
+    std::vector<double> seconds;
     double peak = 0;
-    for (auto _ : state) {
-        const ProgramRun run = RunConverter(g_setup.main.folder, "reinf.inp");
-        if (run.status != 0) {
-            state.SkipWithError("quildor-convert did not convert");
-            return;
-        }
-        seconds += run.seconds;
-        peak = std::max(peak, run.peakMegabytes);
-    }
-    g_figures.converter = seconds / static_cast<double>(state.iterations());
-    g_figures.converterPeak = peak;
-    SetTableCounters(state, seconds);
-    state.counters["peak_MB"] = peak;
-    if (g_figures.copy > 0) state.counters["x_copy"] = g_figures.converter / g_figures.copy;
-}
-BENCHMARK(BM_ConverterAsRun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    bool failed = false;
+};
 
-// The run as the Convert Data button does it, with the check of the table
-// that asks before writing one that looks wrong (range 1), or without it.
-void BM_WindowPath(benchmark::State& state) {
-    const bool checked = state.range(0) != 0;
-    const std::string description = "Quildor benchmark";
-    const std::string target = g_setup.main.folder + "/window.inp";
-    const quildor::ConversionValues values{g_setup.main.folder, description, target};
-    double seconds = 0;
-    for (auto _ : state) {
-        QuietShell shell;
-        quildor::form::TableCheck check([](const std::string&) { return true; });
-        quildor::ConversionOptions options;
-        if (checked) options.observer = &check;
-        const auto start = Clock::now();
-        const quildor::ConversionOutcome outcome = quildor::RunConversion(values, shell, options);
-        seconds += Seconds(start);
-        if (outcome != quildor::ConversionOutcome::Completed) {
-            state.SkipWithError(shell.last.c_str());
-            return;
+struct Comparison {
+    double median = 0, reference = 0, ratio = 0, low = 0, high = 0;
+};
+
+Comparison Compare(const Series& program, const Series& reference) {
+    Comparison c;
+    c.median = Median(program.seconds);
+    c.reference = Median(reference.seconds);
+    c.ratio = c.reference > 0 ? c.median / c.reference : 0;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < program.seconds.size() && i < reference.seconds.size(); ++i) {
+        ratios.push_back(program.seconds[i] / reference.seconds[i]);
+    }
+    if (!ratios.empty()) {
+        c.low = *std::min_element(ratios.begin(), ratios.end());
+        c.high = *std::max_element(ratios.begin(), ratios.end());
+    }
+    return c;
+}
+
+// ---- the tables ------------------------------------------------------------
+
+enum class Size { Lines, BigLines, LongLine };
+
+struct TableKind {
+    const char* name;   // for --tables
+    const char* title;  // for the table printed
+    quildor::bench::Layout layout;
+    Size size;
+    double goal;  // at most this many times the copy; 0: none stated
+};
+
+const TableKind kKinds[] = {
+    {"mathcad", "Mathcad layout", quildor::bench::Layout::Mathcad, Size::Lines, 1.25},
+    {"mathcad-big", "Mathcad layout", quildor::bench::Layout::Mathcad, Size::BigLines, 1.25},
+    {"free-lf", "free, one space, LF", quildor::bench::Layout::FreeLf, Size::Lines, 2.0},
+    {"free-crlf", "free, one space, CR LF", quildor::bench::Layout::FreeCrLf, Size::Lines, 2.0},
+    {"free-tabs", "free, tabs, CR LF", quildor::bench::Layout::FreeTabs, Size::Lines, 2.0},
+    {"mantissas", "20-digit mantissas", quildor::bench::Layout::LongMantissas, Size::Lines, 2.0},
+    {"stray-letter", "stray letter each line", quildor::bench::Layout::StrayLetter, Size::Lines, 3.0},
+    {"long-line", "one long line", quildor::bench::Layout::Mathcad, Size::LongLine, 0},
+};
+
+struct Settings {
+    std::size_t lines = 1'000'000;
+    std::size_t bigLines = 10'000'000;
+    std::size_t longLineBytes = 1'000'000'000;
+    std::size_t rounds = 11;
+    std::vector<std::string> tables;  // empty: all
+    std::string dir = ".";
+    bool keep = false;
+    std::string windows;  // quildor-convert.exe, for the run under Wine
+    std::string wine = "wine";
+};
+
+struct Row {
+    const TableKind* kind = nullptr;
+    quildor::bench::TableFacts facts;
+    std::vector<Series> series;  // the copy first
+};
+
+std::string Count(std::size_t n) {
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string SizeText(const quildor::bench::TableFacts& facts) {
+    char text[64];
+    const double mb = static_cast<double>(facts.bytes) / kMegabyte;
+    std::snprintf(text, sizeof text, mb >= 10 ? "%.0f MB" : "%.1f MB", mb);
+    return Count(facts.lines) + (facts.lines == 1 ? " line, " : " lines, ") + text;
+}
+
+// Writes the table, measures every program on it in rounds, removes it.
+Row Measure(const TableKind& kind, const Settings& settings, const std::filesystem::path& root,
+            const std::string& self) {
+    Row row;
+    row.kind = &kind;
+    const std::filesystem::path folder = root / kind.name;
+    std::filesystem::create_directories(folder);
+    const std::string table = (folder / "REINF.PRN").string();
+    std::fprintf(stderr, "quildor-bench: %s: writing the table\n", kind.name);
+    switch (kind.size) {
+        case Size::Lines: row.facts = quildor::bench::WriteTable(table, kind.layout, settings.lines); break;
+        case Size::BigLines: row.facts = quildor::bench::WriteTable(table, kind.layout, settings.bigLines); break;
+        case Size::LongLine: row.facts = quildor::bench::WriteLongLineTable(table, settings.longLineBytes); break;
+    }
+    // The table is on disk (the writer's fsync); sync waits for whatever
+    // else the kernel still has to write, so that no flushing runs beside
+    // the timed processes.
+    ::sync();
+
+    const std::string convert = QUILDOR_CONVERT;
+    row.series.push_back({"durable copy", {self, "--copy", "REINF.PRN", "copy.dat"}, {}, 0, false});
+    row.series.push_back({"quildor-convert", {convert, "-d", kDescription, "reinf.inp"}, {}, 0, false});
+    if (!settings.windows.empty()) {
+        row.series.push_back(
+            {"Windows, Wine", {settings.wine, settings.windows, "-d", kDescription, "windows.inp"}, {}, 0, false});
+    }
+    row.series.push_back({"window's road", {self, "--window-run", folder.string(), "window.inp"}, {}, 0, false});
+
+    std::fprintf(stderr, "quildor-bench: %s: %s, 1 warm-up round and %zu rounds\n", kind.name,
+                 SizeText(row.facts).c_str(), settings.rounds);
+    for (std::size_t round = 0; round <= settings.rounds; ++round) {
+        for (Series& series : row.series) {
+            if (series.failed) continue;
+            const ProcessRun run = RunProcess(series.argv, folder.string());
+            if (!run.ok) {
+                series.failed = true;
+                std::fprintf(stderr, "quildor-bench: %s: %s did not complete\n", kind.name, series.name.c_str());
+                continue;
+            }
+            series.peak = std::max(series.peak, run.peakMegabytes);
+            if (round > 0) series.seconds.push_back(run.seconds);  // round 0 warms up
         }
     }
-    (void)!::chdir(g_setup.startDir.c_str());
-    (checked ? g_figures.windowChecked : g_figures.window) = seconds / static_cast<double>(state.iterations());
-    SetTableCounters(state, seconds);
-    if (g_figures.copy > 0) state.counters["x_copy"] = seconds / static_cast<double>(state.iterations()) / g_figures.copy;
+    if (!settings.keep) {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    return row;
 }
-BENCHMARK(BM_WindowPath)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-// Reading and parsing every line, for the share of the time that more
-// threads could take.
-void BM_ReadAndParse(benchmark::State& state) {
+// ---- the machine -----------------------------------------------------------
+
+std::string CpuModel() {
+    std::ifstream info("/proc/cpuinfo");
     std::string line;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        std::optional<quildor::MathcadTable> table = quildor::OpenMathcadTable(g_setup.main.folder);
-        while (quildor::ReadTableLine(*table, line)) {
-            quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(line);
-            benchmark::DoNotOptimize(record);
+    while (std::getline(info, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            const auto colon = line.find(':');
+            if (colon != std::string::npos) return line.substr(line.find_first_not_of(" \t", colon + 1));
         }
-        seconds += Seconds(start);
     }
-    SetTableCounters(state, seconds);
+    return "unknown";
 }
-BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One ordinary line into its record, by each reader the machine has.
-void BM_ParseLine(benchmark::State& state) {
-    const auto level = static_cast<quildor::fixed::Level>(state.range(0));
-    if (!quildor::fixed::LevelAvailable(level)) {
-        state.SkipWithError("not on this machine");
-        return;
+int CoresAllowed() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+std::string Levels() {
+    using quildor::fixed::Level;
+    std::string all;
+    for (Level level : {Level::Sse2, Level::Avx2, Level::Avx512}) {
+        if (!quildor::fixed::LevelAvailable(level)) continue;
+        if (!all.empty()) all += ", ";
+        all += quildor::fixed::LevelName(level);
     }
-    quildor::fixed::testing::UseLevel(level);
-    state.SetLabel(quildor::fixed::LevelName(level));
-    std::string line = quildor::bench::TypicalTableLine();
-    line.pop_back();
-    for (auto _ : state) {
-        std::string_view text = line;
-        benchmark::DoNotOptimize(text);
-        quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(text);
-        benchmark::DoNotOptimize(record);
+    return all.empty() ? "none" : all;
+}
+
+bool OnMemoryFileSystem(const std::filesystem::path& dir) {
+    struct statfs facts {};
+    constexpr long kTmpfs = 0x01021994;
+    return ::statfs(dir.c_str(), &facts) == 0 && static_cast<long>(facts.f_type) == kTmpfs;
+}
+
+// ---- the printed table -----------------------------------------------------
+
+std::string Verdict(double value, double goal) { return value <= goal ? "met" : "NOT met"; }
+
+void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
+    std::printf("\n%-24s %-26s %-16s %8s %8s %6s %-11s %-17s %7s %s\n", "table", "lines, size", "program", "median",
+                "copy", "x copy", "range", "goal", "peak MB", "goal");
+    for (const Row& row : rows) {
+        const Series& copy = row.series.front();
+        bool first = true;
+        for (std::size_t i = 1; i < row.series.size(); ++i) {
+            const Series& series = row.series[i];
+            if (series.name == "Windows, Wine") continue;  // in the table below
+            const std::string title = first ? row.kind->title : "";
+            const std::string size = first ? SizeText(row.facts) : "";
+            first = false;
+            if (series.failed || copy.failed) {
+                std::printf("%-24s %-26s %-16s did not complete\n", title.c_str(), size.c_str(), series.name.c_str());
+                continue;
+            }
+            const Comparison c = Compare(series, copy);
+            char range[32], goal[32] = "none stated";
+            std::snprintf(range, sizeof range, "%.2f-%.2f", c.low, c.high);
+            if (row.kind->goal > 0) {
+                std::snprintf(goal, sizeof goal, "<= %.2f %s", row.kind->goal, Verdict(c.ratio, row.kind->goal).c_str());
+            }
+            std::printf("%-24s %-26s %-16s %7.3fs %7.3fs %6.2f %-11s %-17s %7.1f <= %.0f %s\n", title.c_str(),
+                        size.c_str(), series.name.c_str(), c.median, c.reference, c.ratio, range, goal, series.peak,
+                        kGoalPeakMegabytes, Verdict(series.peak, kGoalPeakMegabytes).c_str());
+        }
     }
-    quildor::fixed::testing::UseLevel(std::nullopt);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
-BENCHMARK(BM_ParseLine)
-    ->Arg(static_cast<int>(quildor::fixed::Level::None))
-    ->Arg(static_cast<int>(quildor::fixed::Level::Sse2))
-    ->Arg(static_cast<int>(quildor::fixed::Level::Avx2))
-    ->Arg(static_cast<int>(quildor::fixed::Level::Avx512));
+    if (settings.windows.empty()) return;
 
-// One ordinary record into its data line.
-void BM_FormatDataLine(benchmark::State& state) {
-    quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(quildor::bench::TypicalTableLine());
-    char out[quildor::kMaxDataLineLength + 16];
-    std::uint32_t overflowing = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(record);
-        benchmark::DoNotOptimize(quildor::FormatDataLine(record, out, overflowing));
-        benchmark::ClobberMemory();
+    std::printf("\nThe Windows build under Wine beside the Linux build, in the same rounds:\n");
+    std::printf("%-24s %-26s %8s %8s %7s %-11s %-15s %s\n", "table", "lines, size", "Linux", "Windows", "x Linux",
+                "range", "goal", "peak MB (Wine)");
+    for (const Row& row : rows) {
+        const Series* onLinux = nullptr;
+        const Series* windows = nullptr;
+        for (const Series& series : row.series) {
+            if (series.name == "quildor-convert") onLinux = &series;
+            if (series.name == "Windows, Wine") windows = &series;
+        }
+        if (!onLinux || !windows) continue;
+        if (onLinux->failed || windows->failed) {
+            std::printf("%-24s %-26s did not complete\n", row.kind->title, SizeText(row.facts).c_str());
+            continue;
+        }
+        const Comparison c = Compare(*windows, *onLinux);
+        char range[32], goal[32];
+        std::snprintf(range, sizeof range, "%.2f-%.2f", c.low, c.high);
+        std::snprintf(goal, sizeof goal, "<= %.1f %s", kGoalWindowsRatio, Verdict(c.ratio, kGoalWindowsRatio).c_str());
+        std::printf("%-24s %-26s %7.3fs %7.3fs %7.2f %-11s %-15s %.1f\n", row.kind->title, SizeText(row.facts).c_str(),
+                    c.reference, c.median, c.ratio, range, goal, windows->peak);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-}
-BENCHMARK(BM_FormatDataLine);
-
-void PrintRatio(const char* what, double seconds, double copy) {
-    const double ratio = seconds / copy;
-    std::printf("  %-34s %.3f s   %.2f x the copy   (goal: at most %.1f x: %s)\n", what, seconds, ratio, kGoalRatio,
-                ratio <= kGoalRatio ? "met" : "NOT met");
 }
 
-void PrintPeak(const char* what, double peak) {
-    std::printf("  %-34s %.1f MB peak   (goal: at most %.0f MB: %s)\n", what, peak, kGoalPeakMegabytes,
-                peak <= kGoalPeakMegabytes ? "met" : "NOT met");
-}
+// ---- the command line ------------------------------------------------------
 
-// Converts a big table once with the program, beside a durable copy of it.
-void MeasureBigTable(const char* what, const Table& table) {
-    const double copy = DurableCopy(TablePath(table), table.folder + "/copy.dat");
-    std::filesystem::remove(table.folder + "/copy.dat");
-    const ProgramRun run = RunConverter(table.folder, "reinf.inp");
-    std::printf("\n%s: %.1f MB table\n", what, static_cast<double>(table.facts.bytes) / kMegabyte);
-    if (run.status != 0) {
-        std::printf("  quildor-convert did not convert (status %d)\n", run.status);
-        return;
+bool Number(std::string_view arg, std::string_view flag, std::size_t& value) {
+    if (arg.rfind(flag, 0) != 0) return false;
+    const std::string text(arg.substr(flag.size()));
+    char* end = nullptr;
+    value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value == 0) {
+        std::fprintf(stderr, "quildor-bench: %.*s wants a number above 0\n", static_cast<int>(flag.size() - 1),
+                     flag.data());
+        std::exit(2);
     }
-    std::printf("  durable copy                       %.3f s\n", copy);
-    PrintRatio("quildor-convert", run.seconds, copy);
-    PrintPeak("quildor-convert", run.peakMegabytes);
+    return true;
 }
 
-void PrintSummary() {
-    std::printf("\nEnd to end: %zu lines, %.1f MB table; fixed-column reader: %s\n", g_setup.main.facts.lines,
-                static_cast<double>(g_setup.main.facts.bytes) / kMegabyte,
-                quildor::fixed::LevelName(quildor::fixed::ActiveLevel()));
-    if (g_figures.copy <= 0) return;
-    std::printf("  durable copy of the table          %.3f s\n", g_figures.copy);
-    if (g_figures.converter > 0) PrintRatio("quildor-convert (warnings on)", g_figures.converter, g_figures.copy);
-    if (g_figures.window > 0) PrintRatio("the window's path", g_figures.window, g_figures.copy);
-    if (g_figures.windowChecked > 0) {
-        PrintRatio("the window's path, table checked", g_figures.windowChecked, g_figures.copy);
-        std::printf("  the check of the table costs        %+.1f%% of the window's path\n",
-                    100.0 * (g_figures.windowChecked - g_figures.window) / g_figures.window);
-    }
-    if (g_figures.converterPeak > 0) PrintPeak("quildor-convert", g_figures.converterPeak);
+bool Text(std::string_view arg, std::string_view flag, std::string& value) {
+    if (arg.rfind(flag, 0) != 0) return false;
+    value = std::string(arg.substr(flag.size()));
+    return true;
 }
 
-Table MakeTable(const std::string& name, auto write) {
-    Table table;
-    table.folder = (g_setup.root / name).string();
-    std::filesystem::create_directories(table.folder);
-    table.facts = write(TablePath(table));
-    return table;
-}
+constexpr const char* kUsage =
+    "usage: quildor-bench [--quick] [--lines=N] [--big-lines=N] [--long-line-bytes=N]\n"
+    "                     [--pairs=N] [--tables=NAME,...] [--dir=DIR] [--keep-tables]\n"
+    "                     [--windows=QUILDOR-CONVERT.EXE [--wine=WINE]]\n"
+    "tables: mathcad mathcad-big free-lf free-crlf free-tabs mantissas stray-letter long-line\n"
+    "  --lines=N            lines of every table but mathcad-big and long-line (1000000)\n"
+    "  --big-lines=N        lines of mathcad-big (10000000)\n"
+    "  --long-line-bytes=N  bytes of the one line of long-line (1000000000)\n"
+    "  --pairs=N            rounds a table after the warm-up round (11)\n"
+    "  --quick              tiny tables and 3 rounds: that it runs, not how fast\n"
+    "  --dir=DIR            where the tables are written (the current folder)\n"
+    "  --windows=EXE        also time EXE under WINE (wine) in every round\n";
 
-// Takes our own flags out of argv, leaving Google Benchmark's.
-bool TakeFlags(int& argc, char** argv, std::size_t& lines, std::size_t& bigLines, std::size_t& longLine,
-               bool& big, bool& keep) {
-    int kept = 1;
+Settings ParseSettings(int argc, char** argv) {
+    Settings settings;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const auto number = [&](std::string_view flag, std::size_t& value) {
-            if (arg.rfind(flag, 0) != 0) return false;
-            value = std::strtoull(argv[i] + flag.size(), nullptr, 10);
-            return true;
-        };
-        if (number("--table-lines=", lines) || number("--big-table-lines=", bigLines) ||
-            number("--long-line-bytes=", longLine)) {
-            continue;
-        } else if (arg == "--no-big") {
-            big = false;
+        std::string tables;
+        if (arg == "--quick") {
+            settings.lines = 2'000;
+            settings.bigLines = 20'000;
+            settings.longLineBytes = 1'000'000;
+            settings.rounds = 3;
+        } else if (Number(arg, "--lines=", settings.lines) || Number(arg, "--big-lines=", settings.bigLines) ||
+                   Number(arg, "--long-line-bytes=", settings.longLineBytes) ||
+                   Number(arg, "--pairs=", settings.rounds) || Text(arg, "--dir=", settings.dir) ||
+                   Text(arg, "--windows=", settings.windows) || Text(arg, "--wine=", settings.wine)) {
+        } else if (Text(arg, "--tables=", tables)) {
+            settings.tables.clear();
+            for (std::size_t at = 0; at <= tables.size();) {
+                const std::size_t comma = std::min(tables.find(',', at), tables.size());
+                const std::string name = tables.substr(at, comma - at);
+                if (std::none_of(std::begin(kKinds), std::end(kKinds), [&](const TableKind& k) { return name == k.name; })) {
+                    std::fprintf(stderr, "quildor-bench: no table '%s'\n%s", name.c_str(), kUsage);
+                    std::exit(2);
+                }
+                settings.tables.push_back(name);
+                at = comma + 1;
+            }
         } else if (arg == "--keep-tables") {
-            keep = true;
+            settings.keep = true;
+        } else if (arg == "--help") {
+            std::printf("%s", kUsage);
+            std::exit(0);
         } else {
-            argv[kept++] = argv[i];
+            std::fprintf(stderr, "quildor-bench: unknown argument '%s'\n%s", argv[i], kUsage);
+            std::exit(2);
         }
     }
-    argc = kept;
-    argv[argc] = nullptr;
-    return lines > 0 && bigLines > 0 && longLine > 0;
+    return settings;
+}
+
+std::string SelfPath(const char* argv0) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(argv0) : self.string();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::size_t lines = 1'000'000, bigLines = 10'000'000, longLine = 1'000'000'000;
-    bool big = true, keep = false;
-    if (!TakeFlags(argc, argv, lines, bigLines, longLine, big, keep)) {
-        std::fprintf(stderr, "quildor-bench: bad arguments\n");
-        return 2;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    if (argc == 4 && std::string_view(argv[1]) == "--copy") return DurableCopy(argv[2], argv[3]);
+    if (argc == 4 && std::string_view(argv[1]) == "--window-run") return WindowRun(argv[2], argv[3]);
+    const Settings settings = ParseSettings(argc, argv);
+    const std::string self = SelfPath(argv[0]);
 
     std::error_code error;
-    const std::filesystem::path cwd = std::filesystem::current_path(error);
-    g_setup.startDir = error ? std::string("/") : cwd.string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "quildor-bench-XXXXXX").string();
+    std::filesystem::create_directories(settings.dir, error);
+    std::string pattern = (std::filesystem::absolute(settings.dir) / "quildor-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("quildor-bench: mkdtemp");
+        std::perror("quildor-bench: the folder for the tables");
         return 1;
     }
-    g_setup.root = pattern;
-    g_setup.main = MakeTable("main", [&](const std::string& path) {
-        return quildor::bench::WriteMathcadTable(path, lines);
-    });
+    const std::filesystem::path root = pattern;
 
-    benchmark::AddCustomContext("table", std::to_string(g_setup.main.facts.lines) + " lines, " +
-                                             std::to_string(g_setup.main.facts.bytes) + " bytes, in " +
-                                             g_setup.main.folder);
-    benchmark::AddCustomContext("goals", "at most 1.5 x a durable copy's time on one core, at most 16 MB peak");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-
-    if (big) {
-        const Table tenMillion = MakeTable("big", [&](const std::string& path) {
-            return quildor::bench::WriteMathcadTable(path, bigLines);
-        });
-        MeasureBigTable("10 million lines", tenMillion);
-        if (!keep) std::filesystem::remove_all(tenMillion.folder, error);
-        const Table oneLine = MakeTable("long", [&](const std::string& path) {
-            return quildor::bench::WriteLongLineTable(path, longLine);
-        });
-        MeasureBigTable("one line of 1 GB", oneLine);
-        if (!keep) std::filesystem::remove_all(oneLine.folder, error);
+    std::vector<Row> rows;
+    for (const TableKind& kind : kKinds) {
+        if (!settings.tables.empty() &&
+            std::find(settings.tables.begin(), settings.tables.end(), kind.name) == settings.tables.end()) {
+            continue;
+        }
+        try {
+            rows.push_back(Measure(kind, settings, root, self));
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "quildor-bench: %s\n", failure.what());
+            return 1;
+        }
     }
 
-    if (keep) {
-        std::printf("\nTables kept in %s\n", g_setup.root.c_str());
+    std::printf("Quildor benchmark: whole processes, each round the durable copy and then each program,\n"
+                "1 warm-up round and %zu rounds a table; time from start to exit; median and range of the\n"
+                "rounds' ratios to the copy of the same round; peak resident memory (wait4).\n",
+                settings.rounds);
+    std::printf("machine: %s; %u cores, this run allowed %d\n", CpuModel().c_str(),
+                std::thread::hardware_concurrency(), CoresAllowed());
+    std::printf("fixed-column reader: %s (the machine has: %s)\n",
+                quildor::fixed::LevelName(quildor::fixed::ActiveLevel()), Levels().c_str());
+    std::printf("tables in %s%s\n", root.c_str(),
+                OnMemoryFileSystem(root) ? " (a file system in memory: the copy is not durable there)" : "");
+    std::printf("converter: %s\n", QUILDOR_CONVERT);
+    if (!settings.windows.empty()) std::printf("Windows converter: %s %s\n", settings.wine.c_str(), settings.windows.c_str());
+    PrintTable(rows, settings);
+
+    if (settings.keep) {
+        std::printf("\nTables kept in %s\n", root.c_str());
     } else {
-        std::filesystem::remove_all(g_setup.root, error);
+        std::filesystem::remove_all(root, error);
+    }
+    // A program that did not complete makes the figures meaningless.
+    for (const Row& row : rows) {
+        for (const Series& series : row.series) {
+            if (series.failed) return 1;
+        }
     }
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "table_generator.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace quildor::bench {
@@ -115,43 +117,118 @@ void PutLine(char* out, Random& random, int& unitKey, bool& continuation) {
     PutWhole(out + 15 * kColumnWidth, random.Between(0, 99));  // whole3
 }
 
+
+// The text of column `column` of a line in Mathcad's layout, without its
+// leading blanks.
+std::string_view Field(const char* line, int column) {
+    std::string_view text(line + column * kColumnWidth, kColumnWidth);
+    return text.substr(text.find_first_not_of(' '));
+}
+
+// Appends one line of `layout`, made from one line in Mathcad's layout.
+void AppendLine(std::string& out, Layout layout, const char* line, Random& random) {
+    switch (layout) {
+        case Layout::Mathcad:
+            out.append(line, kLineLength);
+            out += "\r\n";
+            return;
+        case Layout::StrayLetter:
+            out.append(line, kLineLength);
+            // "   24.00" becomes "  x24.00": the number cannot be read, the
+            // rest of the line reads as 0, and the converter warns.
+            out[out.size() - kColumnWidth + 2] = 'x';
+            out += "\r\n";
+            return;
+        case Layout::FreeLf:
+        case Layout::FreeCrLf:
+        case Layout::FreeTabs:
+        case Layout::LongMantissas: break;
+    }
+    const char separator = layout == Layout::FreeTabs ? '\t' : ' ';
+    for (int column = 0; column < kColumns; ++column) {
+        if (column > 0) out += separator;
+        const std::string_view text = Field(line, column);
+        out += text;
+        if (layout != Layout::LongMantissas) continue;
+        // Twenty digits in all: the two keys (whole numbers) get zeros, so
+        // that they keep their values; the others get digits at random.
+        std::size_t digits = 0;
+        for (char c : text) digits += c >= '0' && c <= '9';
+        if (text.find('.') == std::string_view::npos) out += '.';
+        for (; digits < 20; ++digits) out += column < 2 ? '0' : static_cast<char>('0' + random.Between(0, 9));
+    }
+    out += layout == Layout::FreeLf ? "\n" : "\r\n";
+}
+
+// Writes `text` to the end of `file`, or throws.
+void WriteAll(int file, const std::string& path, const char* text, std::size_t size) {
+    while (size > 0) {
+        const ssize_t wrote = ::write(file, text, size);
+        if (wrote <= 0) throw std::runtime_error("cannot write " + path);
+        text += wrote;
+        size -= static_cast<std::size_t>(wrote);
+    }
+}
+
+// A new file, written whole and made durable by Finish.
+class DurableFile {
+public:
+    explicit DurableFile(const std::string& path)
+        : m_path(path), m_file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+        if (m_file < 0) throw std::runtime_error("cannot create " + path);
+    }
+    ~DurableFile() {
+        if (m_file >= 0) ::close(m_file);
+    }
+    DurableFile(const DurableFile&) = delete;
+    DurableFile& operator=(const DurableFile&) = delete;
+    void Write(const char* text, std::size_t size) { WriteAll(m_file, m_path, text, size); }
+    void Finish() {
+        const bool synced = ::fsync(m_file) == 0;
+        const bool closed = ::close(m_file) == 0;
+        m_file = -1;
+        if (!synced || !closed) throw std::runtime_error("cannot write " + m_path);
+    }
+
+private:
+    std::string m_path;
+    int m_file;
+};
+
 }  // namespace
 
-TableFacts WriteMathcadTable(const std::string& path, std::size_t lineCount, std::uint64_t seed) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                         &std::fclose);
-    if (!file) throw std::runtime_error("cannot create " + path);
-
-    constexpr std::size_t kStored = kLineLength + 2;  // CR LF
-    constexpr std::size_t kLinesPerChunk = 8192;
-    std::vector<char> chunk(kStored * kLinesPerChunk);
+TableFacts WriteTable(const std::string& path, Layout layout, std::size_t lineCount, std::uint64_t seed) {
+    DurableFile file(path);
+    constexpr std::size_t kChunk = 1 << 20;
+    std::string chunk;
+    chunk.reserve(kChunk + 1024);
+    char line[kLineLength];
     Random random(seed);
+    Random digits(seed ^ 0x9E3779B97F4A7C15ULL);  // apart, so that every layout holds the same bars
     TableFacts facts;
     int unitKey = 101;
     while (facts.lines < lineCount) {
-        const std::size_t now = std::min(kLinesPerChunk, lineCount - facts.lines);
-        for (std::size_t i = 0; i < now; ++i) {
-            char* line = chunk.data() + i * kStored;
-            bool continuation = false;
-            PutLine(line, random, unitKey, continuation);
-            line[kLineLength] = '\r';
-            line[kLineLength + 1] = '\n';
-            if (continuation) ++facts.continuations;
+        bool continuation = false;
+        PutLine(line, random, unitKey, continuation);
+        AppendLine(chunk, layout, line, digits);
+        if (continuation) ++facts.continuations;
+        ++facts.lines;
+        if (chunk.size() >= kChunk || facts.lines == lineCount) {
+            file.Write(chunk.data(), chunk.size());
+            facts.bytes += chunk.size();
+            chunk.clear();
         }
-        const std::size_t size = now * kStored;
-        if (std::fwrite(chunk.data(), 1, size, file.get()) != size) {
-            throw std::runtime_error("cannot write " + path);
-        }
-        facts.lines += now;
-        facts.bytes += size;
     }
-    if (std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path);
+    file.Finish();
     return facts;
 }
 
+TableFacts WriteMathcadTable(const std::string& path, std::size_t lineCount, std::uint64_t seed) {
+    return WriteTable(path, Layout::Mathcad, lineCount, seed);
+}
+
 TableFacts WriteLongLineTable(const std::string& path, std::size_t bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) throw std::runtime_error("cannot create " + path);
+    DurableFile file(path);
     std::string line = TypicalTableLine();
     line.pop_back();
     std::vector<char> more(1 << 20);
@@ -159,15 +236,15 @@ TableFacts WriteLongLineTable(const std::string& path, std::size_t bytes) {
     TableFacts facts;
     facts.lines = 1;
     facts.bytes = line.size();
-    bool written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
-    while (written && facts.bytes + 2 < bytes) {
+    file.Write(line.data(), line.size());
+    while (facts.bytes + 2 < bytes) {
         const std::size_t now = std::min<std::size_t>(more.size(), bytes - 2 - facts.bytes);
-        written = std::fwrite(more.data(), 1, now, file.get()) == now;
+        file.Write(more.data(), now);
         facts.bytes += now;
     }
-    written = written && std::fwrite("\r\n", 1, 2, file.get()) == 2;
+    file.Write("\r\n", 2);
     facts.bytes += 2;
-    if (!written || std::fclose(file.release()) != 0) throw std::runtime_error("cannot write " + path);
+    file.Finish();
     return facts;
 }
 

@@ -163,7 +163,7 @@ description="Box culvert 2 x 3.0 - Brücke"
 # before any program starts: xdotool would otherwise map a spare key for it
 # only while it types, and a busy program that reads the key after the map
 # is undone gets another letter or none.
-if ! xmodmap -pke | grep -q " udiaeresis "; then
+if [ "$(xmodmap -pke | grep -c ' udiaeresis ')" -eq 0 ]; then
   spare=$(xmodmap -pke | awk '$2 > 8 && NF == 3 && !found { print $2; found = 1 }')
   [ -n "$spare" ] || fail "no spare key on the display for the letter ü"
   xmodmap -e "keycode $spare = udiaeresis Udiaeresis"
