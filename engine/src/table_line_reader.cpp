@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byte_scan.h"
 #include "quildor/file_failure.h"
 
 namespace quildor {
@@ -33,8 +34,9 @@ bool TableLineReader::Fill() {
         return false;
     }
     // A Ctrl-Z ends the data: nothing after it is read.
-    if (const void* z = std::memchr(m_buffer.get() + m_end, kCtrlZ, *got)) {
-        m_end = static_cast<std::size_t>(static_cast<const char*>(z) - m_buffer.get());
+    const char* const block = m_buffer.get() + m_end;
+    if (const char* z = FindByte(block, block + *got, kCtrlZ)) {
+        m_end = static_cast<std::size_t>(z - m_buffer.get());
         m_dataEnded = true;
         return true;
     }
@@ -46,8 +48,8 @@ bool TableLineReader::Next(Line& line) {
     for (;;) {
         const char* const base = m_buffer.get();
         if (m_begin < m_end) {
-            if (const void* found = std::memchr(base + m_begin, '\n', m_end - m_begin)) {
-                const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+            if (const char* found = FindByte(base + m_begin, base + m_end, '\n')) {
+                const auto newline = static_cast<std::size_t>(found - base);
                 std::size_t length = newline - m_begin;
                 if (length > 0 && base[newline - 1] == '\r') --length;  // CR LF is one line end
                 line = {std::string_view(base + m_begin, length), true, true};
@@ -80,8 +82,8 @@ bool TableLineReader::NextPiece(std::string_view& piece) {
     for (;;) {
         const char* const base = m_buffer.get();
         if (m_begin < m_end) {
-            if (const void* found = std::memchr(base + m_begin, '\n', m_end - m_begin)) {
-                const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+            if (const char* found = FindByte(base + m_begin, base + m_end, '\n')) {
+                const auto newline = static_cast<std::size_t>(found - base);
                 std::size_t length = newline - m_begin;
                 if (length > 0 && base[newline - 1] == '\r') --length;
                 piece = std::string_view(base + m_begin, length);
