@@ -2,6 +2,8 @@
 
 #include <functional>
 
+// Written once for both windows: each compiles it with its own message
+// service (message_service.h), the one toolkit call it makes.
 namespace quildor::shell {
 
 // Runs one command of the window. A file failure, exhausted memory or any
