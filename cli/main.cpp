@@ -13,13 +13,16 @@
 
 namespace {
 
-// The window's text, then what the system said, so that scripts can tell a
-// full disk from a refused write.
+// What the system said about a file, on the line after the window's text,
+// so that scripts can tell a full disk from a refused write.
+void SayReason(const std::string& path, const std::string& reason) {
+    if (!reason.empty()) console::Err("quildor-convert: " + path + ": " + reason + "\n");
+}
+
 void ReportFailure(const std::exception& failure) {
     console::Err(quildor::RunFailureText(failure) + "\n");
-    const std::string reason = quildor::RunFailureReason(failure);
-    if (const auto* file = dynamic_cast<const quildor::FileFailure*>(&failure); file && !reason.empty()) {
-        console::Err("quildor-convert: " + file->fullPath() + ": " + reason + "\n");
+    if (const auto* file = dynamic_cast<const quildor::FileFailure*>(&failure)) {
+        SayReason(file->fullPath(), quildor::RunFailureReason(failure));
     }
 }
 
@@ -52,12 +55,11 @@ int Convert(const CommandLine& command) {
         console::Err(quildor::RunFailureText() + "\n");
         return 1;
     }
-    // What the system said, after the window's text.
-    if (!details.reason.empty()) console::Err("quildor-convert: " + details.reasonPath + ": " + details.reason + "\n");
+    SayReason(details.reasonPath, details.reason);
     if (!details.notDurableReason.empty()) {
-        console::Err("quildor-convert: warning: " + details.reasonPath +
-                     ": the file is in place, but the system did not confirm that it is on disk: " +
-                     details.notDurableReason + "\n");
+        SayReason("warning: " + details.reasonPath,
+                  "the file is in place, but the system did not confirm that it is on disk: " +
+                      details.notDurableReason);
     }
     warnings.ForEachFormatted([](std::string_view lines) { console::Err(lines); });
     if (outcome == quildor::ConversionOutcome::Withheld) {

@@ -492,26 +492,21 @@ bool OpenNamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
 }
 
 // The replacement keeps the old file's owner, group, permissions, access
-// list and extended attributes, or it is not made: a file its owner could no
-// longer read, or others could read now, is no success.
-bool KeepWhatTheOldFileHad(NewFile::Handle& h, const std::string& oldPath, mode_t mode, SystemError& error) {
-    if (h.targetExisted) {
-        struct stat info;
-        if (::stat(oldPath.c_str(), &info) != 0) {
-            error = ErrorFrom(errno);
-            return false;
-        }
-        if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
-            ::fchown(h.fd, info.st_uid, info.st_gid) != 0) {
-            error = ErrorFrom(errno, "its owner could not be kept");
-            return false;
-        }
+// list and extended attributes (`old`, where there is an old file), or it is
+// not made: a file its owner could no longer read, or others could read now,
+// is no success.
+bool KeepWhatTheOldFileHad(NewFile::Handle& h, const std::string& oldPath, const struct stat* old, mode_t mode,
+                           SystemError& error) {
+    if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+        ::fchown(h.fd, old->st_uid, old->st_gid) != 0) {
+        error = ErrorFrom(errno, "its owner could not be kept");
+        return false;
     }
     if (::fchmod(h.fd, mode) != 0) {
         error = ErrorFrom(errno);
         return false;
     }
-    return !h.targetExisted || CopyAccessAndAttributes(oldPath, h.fd, error);
+    return !old || CopyAccessAndAttributes(oldPath, h.fd, error);
 }
 
 // The unnamed file gets its hidden name, locked, just before the rename.
@@ -550,12 +545,14 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
     if (finalPath.empty()) return refuse(ErrorFrom(ELOOP));
     const std::string folderPath = FolderOf(finalPath);
 
-    const std::optional<FileFacts> target = FactsOf(finalPath, error);
-    if (!target) return std::nullopt;
+    // One look at the target: its facts for the policy, and for the new file
+    // what it must keep.
+    struct stat old {};
+    const bool exists = ::stat(finalPath.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) return refuse(ErrorFrom(errno));
     const policy::Refusal refusal =
-        policy::RefusalFor(*target, NameOf(finalPath), IdentityOf(folderPath), keep);
+        policy::RefusalFor(exists ? FactsFrom(old) : FileFacts{}, NameOf(finalPath), IdentityOf(folderPath), keep);
     if (refusal != policy::Refusal::None) return refuse(RefusalError(refusal));
-    const bool exists = target->kind != FileFacts::Kind::Missing;
     if (exists && ::access(finalPath.c_str(), W_OK) != 0) return refuse(ErrorFrom(errno));
 
     auto handle = std::make_unique<Handle>();
@@ -564,16 +561,14 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
     if (!OpenFolder(*handle, folderPath, error)) return std::nullopt;
     RemoveStaleTemporaries(handle->folder);
 
-    struct stat info {};
-    const mode_t mode = exists && ::stat(finalPath.c_str(), &info) == 0 ? (info.st_mode & 07777)
-                                                                        : (0666u & ~CurrentUmask());
+    const mode_t mode = exists ? (old.st_mode & 07777) : (0666u & ~CurrentUmask());
     error = {};
     if (!OpenUnnamed(*handle, mode, error)) {
         if (error.code != 0) return std::nullopt;
         // This file system has no unnamed files: a hidden name meanwhile.
         if (!OpenNamed(*handle, mode, error)) return std::nullopt;
     }
-    if (!KeepWhatTheOldFileHad(*handle, finalPath, mode, error)) return std::nullopt;
+    if (!KeepWhatTheOldFileHad(*handle, finalPath, exists ? &old : nullptr, mode, error)) return std::nullopt;
     return NewFile(std::move(handle));
 }
 
