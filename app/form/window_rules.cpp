@@ -18,7 +18,10 @@ WindowPlacement MainWindowPlacement(int screenFontHeight) {
 }
 
 WindowPlacement MainWindowPlacement(int screenFontHeight, int formWidth, int formHeight) {
-    WindowPlacement place = MainWindowPlacement(screenFontHeight);
+    return FittedToForm(MainWindowPlacement(screenFontHeight), formWidth, formHeight);
+}
+
+WindowPlacement FittedToForm(WindowPlacement place, int formWidth, int formHeight) {
     if (formWidth > place.cx || formHeight > place.cy) {
         place.cx = formWidth;
         place.cy = formHeight;

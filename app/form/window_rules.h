@@ -25,6 +25,8 @@ WindowPlacement MainWindowPlacement(int screenFontHeight);
 // size above where the form fits in it, and otherwise as large as the form
 // needs, so that all of it is in view and nothing scrolls.
 WindowPlacement MainWindowPlacement(int screenFontHeight, int formWidth, int formHeight);
+// The same rule for a window placed at `place`.
+WindowPlacement FittedToForm(WindowPlacement place, int formWidth, int formHeight);
 
 // Shown when start-up cannot build the document, the window or the form.
 inline constexpr const char* kFailedToCreateEmptyDocument = "Failed to create empty document.";

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QWindow>
 
 #include "app_icon.h"
@@ -90,7 +91,10 @@ QAction* CMainFrame::MenuAction(int command) const {
     return nullptr;
 }
 
-void CMainFrame::SetView(QWidget* view) { setCentralWidget(view); }
+void CMainFrame::SetView(QWidget* view) {
+    setCentralWidget(view);
+    FitOuterGeometry();
+}
 
 void CMainFrame::OnCommand(int command) {
     quildor::shell::RunCommand([this, command] {
@@ -109,11 +113,24 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (m_closeHandler) m_closeHandler();
 }
 
+QSize CMainFrame::ClientSizeNeeded() const {
+    int width = 0, height = menuBar()->sizeHint().height();
+    if (const auto* view = qobject_cast<const QScrollArea*>(centralWidget()); view && view->widget()) {
+        width = view->widget()->width() + 2 * view->frameWidth();
+        height += view->widget()->height() + 2 * view->frameWidth();
+    }
+    return {width, height};
+}
+
 void CMainFrame::FitOuterGeometry() {
     const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     m_fittedMargins = margins;
-    setFixedSize(m_params.cx - margins.left() - margins.right(), m_params.cy - margins.top() - margins.bottom());
-    move(m_params.x, m_params.y);
+    const QSize client = ClientSizeNeeded();
+    const quildor::form::WindowPlacement place = quildor::form::FittedToForm(
+        {m_params.x, m_params.y, m_params.cx, m_params.cy}, client.width() + margins.left() + margins.right(),
+        client.height() + margins.top() + margins.bottom());
+    setFixedSize(place.cx - margins.left() - margins.right(), place.cy - margins.top() - margins.bottom());
+    move(place.x, place.y);
 }
 
 bool CMainFrame::event(QEvent* event) {

@@ -62,8 +62,11 @@ protected:
 
 private:
     void BuildMenu();
-    // Keeps the outer size as asked, whatever frame the desktop puts round it.
+    // Keeps the outer size as asked, whatever frame the desktop puts round
+    // it, and makes it larger where the form with the menu bar would not fit.
     void FitOuterGeometry();
+    // The client area the menu bar and the whole form need.
+    QSize ClientSizeNeeded() const;
 
     CreateParams m_params;
     QMargins m_fittedMargins;

@@ -188,10 +188,22 @@ void MainWindowTest::windowIsFixedWithCloseButtonOnly() {
 // At the display's scale (QT_SCALE_FACTOR, which the test runs are given):
 // the form's controls all lie inside the window's client area, below the
 // menu bar, and the form shows no scroll bar.
+// Under a window manager (QUILDOR_FRAMED set) the check waits for its frame
+// to be round the window, and for the window to have made room for the form.
 void MainWindowTest::everyControlInsideTheWindow() {
     auto app = StartApp();
     CMainFrame* frame = app->MainWindow();
     QVERIFY(frame);
+    const auto roomForTheForm = [&] {
+        const int border = 2 * app->View()->frameWidth();
+        const QSize needed = app->View()->widget()->size() + QSize(border, border);
+        const QSize client = frame->centralWidget()->size();
+        return client.width() >= needed.width() && client.height() >= needed.height();
+    };
+    if (qEnvironmentVariableIsSet("QUILDOR_FRAMED"))
+        QTRY_VERIFY_WITH_TIMEOUT(!frame->windowHandle()->frameMargins().isNull(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(roomForTheForm(), 60000);
+    QCoreApplication::sendPostedEvents();
     const QRect client(frame->centralWidget()->mapTo(frame, QPoint(0, 0)), frame->centralWidget()->size());
     QVERIFY(client.top() >= frame->menuBar()->geometry().bottom());
     QVERIFY(client.bottom() <= frame->rect().bottom());
