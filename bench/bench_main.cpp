@@ -10,7 +10,7 @@
 // so that the kernel is done writing it before any timing), then one warm-up
 // round, then N rounds (11 unless told), each of them the durable copy, then
 // quildor-convert as a user starts it (warnings on, to /dev/null), then the
-// window's road (this program again, which runs the conversion in process
+// window's conversion (this program again, which runs the conversion in process
 // once, with the check of the table that the window makes before writing),
 // and, with --windows, the Windows build under Wine. Each program's time is
 // set beside the copy's of the same round: the table shows the ratio of the
@@ -281,7 +281,7 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
         row.series.push_back(
             {"Windows, Wine", {settings.wine, settings.windows, "-d", kDescription, "windows.inp"}, {}, 0, false});
     }
-    row.series.push_back({"window's road", {self, "--window-run", folder.string(), "window.inp"}, {}, 0, false});
+    row.series.push_back({"window's run", {self, "--window-run", folder.string(), "window.inp"}, {}, 0, false});
 
     std::fprintf(stderr, "quildor-bench: %s: %s, 1 warm-up round and %zu rounds\n", kind.name,
                  SizeText(row.facts).c_str(), settings.rounds);

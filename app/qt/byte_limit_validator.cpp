@@ -17,13 +17,13 @@ std::size_t ByteLimitValidator::Length(QStringView text) const {
 QValidator::State ByteLimitValidator::validate(QString& input, int& position) const {
     const std::size_t length = Length(input);
     if (length <= m_limit) return Acceptable;
-    // Text set by the program leaves the box nothing to undo: it stands.
+    // Text set by the program leaves the box nothing to undo: it is kept.
     if (!m_box->isUndoAvailable()) return Intermediate;
     // A text already past the limit may be shortened.
     if (length <= Length(m_before)) return Intermediate;
 
     // What the edit put in ends at the cursor; the text after the cursor is
-    // the end of the text before the edit, and what stands before the
+    // the end of the text before the edit, and what comes before the
     // insertion is the beginning of it.
     const QStringView text(input);
     const qsizetype tail = text.size() - position;

@@ -13,7 +13,7 @@ namespace quildor::shell {
 // (here in bytes of the UTF-8 text). A character typed past the limit is
 // refused; of text pasted or dropped in, the whole characters that fit go in
 // and the rest is refused. A text that the program put there past the limit
-// stands, and may still be shortened.
+// is kept, and may still be shortened.
 class ByteLimitValidator : public QValidator {
     Q_OBJECT
 public:

@@ -27,7 +27,7 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// What stands at a path, as the replace policy weighs it.
+// What is found at a path, as the replace policy weighs it.
 struct FileFacts {
     enum class Kind { Missing, RegularFile, Folder, Other };
     Kind kind = Kind::Missing;
@@ -92,7 +92,7 @@ struct ProtectedFile {
     std::string name;
 };
 
-// The new content of a file, written in the folder where it will stand. It
+// The new content of a file, written in the folder where it will be. It
 // has no name until Commit, which gives it the target's name in one step, so
 // the target keeps what it held until then; without Commit it vanishes, also
 // when the process is killed.

@@ -389,7 +389,7 @@ std::optional<FileFacts> FactsOf(const std::string& path, SystemError& error) {
 struct NewFile::Handle {
     int fd = -1;
     int lock = -1;             // holds the lock on a named one (OpenLock)
-    int folder = -1;           // the folder it stands in
+    int folder = -1;           // the folder it is in
     bool standardOutput = false;
     bool unnamed = false;      // an unnamed file (O_TMPFILE), named only at the commit
     bool targetExisted = false;

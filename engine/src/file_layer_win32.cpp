@@ -500,7 +500,7 @@ NewFile::Committed NameNewFile(NewFile::Handle& h, SystemError& error) {
 
 // An existing target: the system's replace, which keeps the old file's
 // attributes, security and times. Whatever way it fails, the old file or
-// the complete new one stands under the target's name afterwards: where the
+// the complete new one is under the target's name afterwards: where the
 // old one is gone, the new one is moved into the free name, and a new file
 // is never deleted while the name is empty.
 NewFile::Committed ReplaceTarget(NewFile::Handle& h, SystemError& error) {
@@ -516,7 +516,7 @@ NewFile::Committed ReplaceTarget(NewFile::Handle& h, SystemError& error) {
     error = LastError();
     if (::GetFileAttributesW(h.finalPath.c_str()) != INVALID_FILE_ATTRIBUTES ||
         ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return NewFile::Committed::NotReplaced;  // the old file stands
+        return NewFile::Committed::NotReplaced;  // the old file is kept
     }
     if (::MoveFileExW(h.temporaryPath.c_str(), h.finalPath.c_str(), MOVEFILE_WRITE_THROUGH)) {
         h.temporaryPath.clear();

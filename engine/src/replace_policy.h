@@ -22,7 +22,7 @@ enum class Refusal {
     DeviceName,  // a name Windows takes for a device or a file's stream
 };
 
-// The target's refusal, from what stands at its path (links followed), its
+// The target's refusal, from what is found at its path (links followed), its
 // name in its folder and that folder's identity.
 Refusal RefusalFor(const FileFacts& target, std::string_view name, const std::optional<FileIdentity>& folder,
                    const ProtectedFile& table);

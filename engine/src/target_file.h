@@ -12,7 +12,7 @@ namespace quildor {
 class MathcadTable;
 
 // The rebar input file being written, byte for byte as the file holds it.
-// The user's file keeps what it held until the whole output stands complete
+// The user's file keeps what it held until the whole output is written complete
 // on disk in a new file, which then takes its place in one step; a run that
 // fails or is killed on the way leaves the target as it was and no other
 // file behind.

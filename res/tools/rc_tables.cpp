@@ -7,7 +7,7 @@
 // the manifest have no table; the Qt window reads the icon file itself.
 //
 // Only the forms that quildor.rc uses are read; anything else stops the
-// build with the line where it stands, so nothing written in the script can
+// build with the line where it is found, so nothing written in the script can
 // go missing on its way to the Qt window.
 #include <cctype>
 #include <cstdint>

@@ -96,7 +96,7 @@ TEST(ConversionRun, AnEmptyTableGivesTheDescriptionLineAlone) {
     EXPECT_EQ(f.Output(), "*        \r\n");
 }
 
-TEST(ConversionRun, EachUnitsHeaderStandsOnceBeforeItsFirstRecord) {
+TEST(ConversionRun, EachUnitsHeaderIsWrittenOnceBeforeItsFirstRecord) {
     Fixture f("1 101\n1 102\n1 401\n1 103\n1 812\n1 1000\n1 805\n");
     f.Run();
     EXPECT_EQ(f.Output(),

@@ -1,4 +1,4 @@
-// The new file that replaces the target: what stands in the folder while a
+// The new file that replaces the target: what is in the folder while a
 // run writes, after it is ended by a signal, and who may read the result.
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -177,7 +177,7 @@ TEST(NewFile, TheNextRunRemovesWhatAKilledRunLeft) {
 
 #if defined(_WIN32)
 // However the system's replace fails, the earlier file or the complete new
-// one stands under the target's name, and no hidden file is left; a replace
+// one is under the target's name, and no hidden file is left; a replace
 // that could not be made is said as such, never as a full disk.
 TEST(NewFile, AFailedReplaceLeavesTheOldFileOrTheNewOne) {
     struct Case {

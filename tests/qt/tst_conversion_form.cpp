@@ -75,7 +75,7 @@ private slots:
     void takeChecksLengthsInOrder();
     void browseAccepted();
     void browseCancelled();
-    void wholeRoadOfOneConversion();
+    void oneWholeConversion();
     void warningsLeaveFormOpen_data();
     void warningsLeaveFormOpen();
     void targetGoesWhereBrowseLeftCurrentDirectory();
@@ -230,7 +230,7 @@ void ConversionFormTest::pasteKeepsWhatFits_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("selectionStart");
-    QTest::addColumn<int>("selectionLength");  // 0: the cursor stands at selectionStart
+    QTest::addColumn<int>("selectionLength");  // 0: the cursor is at selectionStart
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("cursor");
@@ -311,7 +311,7 @@ void ConversionFormTest::contextMenuNamesNoSwallowedKey() {
 void ConversionFormTest::contextMenuEntriesWork_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("selectionStart");
-    QTest::addColumn<int>("selectionLength");  // 0: the cursor stands at selectionStart
+    QTest::addColumn<int>("selectionLength");  // 0: the cursor is at selectionStart
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
@@ -365,7 +365,7 @@ void ConversionFormTest::contextMenuEntriesWork() {
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 }
 
-// The keyboard's road to Paste, since Ctrl+V and Shift+Insert do nothing:
+// The keyboard's way to Paste, since Ctrl+V and Shift+Insert do nothing:
 // Shift+F10 opens the box's own menu, as the Menu key does, and its Paste
 // puts the clipboard in.
 void ConversionFormTest::shiftF10OpensContextMenu() {
@@ -488,7 +488,7 @@ void ConversionFormTest::browseCancelled() {
     QCOMPARE(view->m_strSourceFile, m_dir->path().toStdString() + "/reinf.prn");
 }
 
-void ConversionFormTest::wholeRoadOfOneConversion() {
+void ConversionFormTest::oneWholeConversion() {
     WriteTable(m_dir->path(), {QString::fromLatin1(kSampleTableLine)});
     QFile old(m_dir->filePath(QStringLiteral("reinf.inp")));
     QVERIFY(old.open(QIODevice::WriteOnly));

@@ -59,7 +59,7 @@ private slots:
     void yesWritesWhatTheCommandLineWrites();
     void theBoxAnswersNoUnlessYesIsPressed_data();
     void theBoxAnswersNoUnlessYesIsPressed();
-    void eachFindingStandsOnOneLine();
+    void eachFindingOnOneLine();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -195,9 +195,9 @@ void TableCheckTest::theBoxAnswersNoUnlessYesIsPressed() {
     QCOMPARE(answer, yes);
 }
 
-// The question lists a finding a line: each stands whole, on one line of
-// the box, and the box stays within the screen.
-void TableCheckTest::eachFindingStandsOnOneLine() {
+// The question lists a finding a line: each whole, on one line of the
+// box, and the box stays within the screen.
+void TableCheckTest::eachFindingOnOneLine() {
     auto app = StartApp();
     const QString question = QStringLiteral(
         "2 lines of REINF.PRN look wrong:\n\n"

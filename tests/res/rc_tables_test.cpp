@@ -1,6 +1,6 @@
 // The resource-table generator that turns quildor.rc into the Qt window's tables: what it
 // writes for each form that the script uses, and that it stops at anything
-// else with the line where it stands, so that nothing written in the script
+// else with the line where it is, so that nothing written in the script
 // is lost on the way.
 #include <gtest/gtest.h>
 

@@ -167,7 +167,7 @@ TEST_F(TableCheck, TheBoxAnswersNoUnlessYesIsPressed) {
     quildor::shell::SetMessagePresenter({});
 }
 
-// Each finding of the question stands on one line of Windows' own box.
+// Each finding of the question is on one line of Windows' own box.
 TEST_F(TableCheck, TheQuestionShowsEachFindingOnOneLine) {
     auto app = StartApp();
     const std::string question =

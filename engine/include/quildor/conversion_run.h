@@ -12,7 +12,7 @@ namespace quildor {
 struct RecordDiagnostics;
 
 // The form's three values as the run reads them. They are references: the
-// run's first step refreshes the form, and the run then reads what stands.
+// run's first step refreshes the form, and the run then reads the values as they are then.
 struct ConversionValues {
     const std::string& workDir;      // the stored working directory: holds the table
     const std::string& description;  // the description line's text
@@ -35,7 +35,7 @@ public:
     // The table has been found under this name in the stored directory.
     virtual void OnTableOpened(const std::string& fileName) { (void)fileName; }
     // A table line, numbered from 1, in which a character stopped the
-    // reading before the sixteenth number, a seventeenth number stands, or a
+    // reading before the sixteenth number, a seventeenth number follows, or a
     // value is printed wider than its columns (other than the line code and
     // unit key that a continuation carries). Only such lines come here, in
     // table order. `printed` is the record as its data line shows it: a
@@ -73,7 +73,7 @@ struct ConversionOptions {
 
 // One conversion run, as the form's Convert Data button does it: refresh,
 // check the target name, open the table and the target, make every line and
-// write it into the new file as it stands, put the new file in the target's
+// write it into the new file as it is, put the new file in the target's
 // place, report, make the stored directory current again, close the window.
 // A failure of the file layer while reading, writing or closing leaves it as
 // a FileFailure, exhausted memory as std::bad_alloc; whatever leaves it, the

@@ -17,7 +17,7 @@ public:
     virtual ~ConversionShell() = default;
 
     // Takes the form's boxes into its members, with the two length checks.
-    // The run goes on with the members as they then stand, whatever happened.
+    // The run goes on with the members as they then are, whatever happened.
     virtual void RefreshFormValues() = 0;
 
     // A modal box with one OK button; returns when the user has closed it.

@@ -9,7 +9,7 @@
 namespace quildor {
 
 // The lines of one run's output, in the order they are made, each with its
-// line end. They go on to the file as soon as they stand, all but the line
+// line end. They go on to the file as soon as they are complete, all but the line
 // at the current position: that is always the line added last, and the one
 // change to a line already added, the continuation mark, can still reach it.
 class OutputLineList {

@@ -5,7 +5,7 @@
 
 namespace quildor {
 
-// The sixteen numbers of one table line, in the order they stand on the line.
+// The sixteen numbers of one table line, in the order they come on the line.
 struct ReinforcementRecord {
     double lineCode = 0;   // exactly -1: continues the record before it
     double unitKey = 0;    // selects the unit header; 3 or 5 columns

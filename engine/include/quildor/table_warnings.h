@@ -49,7 +49,7 @@ public:
     bool MayDeclineToWrite() const override { return m_strict; }
     bool ProceedToWrite() override { return !(m_strict && m_count > 0); }
 
-    // All the warnings found, and the lines they stand in.
+    // All the warnings found, and the lines they are in.
     std::size_t count() const noexcept { return m_count; }
     std::size_t lineCount() const noexcept { return m_lineCount; }
     // The first kKept of them.
