@@ -15,27 +15,7 @@
 #include "string_table.h"
 #include "window_rules.h"
 
-const char* SingleDocTemplate::StringField(int index, char* buffer, int size) {
-    const char* text = quildor::res::kMainTemplateString;
-    for (int field = 0; field < index && *text; ++field) {
-        while (*text && *text != '\n') ++text;
-        if (*text) ++text;
-    }
-    int length = 0;
-    while (text[length] && text[length] != '\n' && length < size - 1) {
-        buffer[length] = text[length];
-        ++length;
-    }
-    buffer[length] = '\0';
-    return buffer;
-}
-
 namespace {
-
-QString TemplateField(int index) {
-    char buffer[128];
-    return QString::fromLatin1(SingleDocTemplate::StringField(index, buffer, sizeof buffer));
-}
 
 // The desktop's style, except that the buttons of the boxes and dialogs show
 // their text only, never the icons that some desktops put on them.
@@ -82,14 +62,7 @@ int CQuildorApp::Run(int argc, char* argv[]) {
     return ExitInstance();
 }
 
-SingleDocTemplate CQuildorApp::CreateDocTemplate() {
-    SingleDocTemplate docTemplate;
-    docTemplate.resourceId = IDR_MAIN;
-    docTemplate.createDocument = [] { return std::make_unique<CQuildorDoc>(); };
-    docTemplate.createFrame = [] { return std::make_unique<CMainFrame>(); };
-    docTemplate.createView = [] { return std::make_unique<CQuildorView>(); };
-    return docTemplate;
-}
+SingleDocTemplate CQuildorApp::CreateDocTemplate() { return SingleDocTemplate::Standard(IDR_MAIN); }
 
 bool CQuildorApp::InitInstance() {
     // The application ends when its main window closes, and only then.
@@ -122,74 +95,69 @@ void CQuildorApp::OnAppAbout() {
     about.DoModal();
 }
 
-bool CQuildorApp::HasDocument() const { return !m_document.isNull(); }
-
-void CQuildorApp::SaveDocument() {
-    if (m_document) m_document->OnFileSave();
-}
-
-void CQuildorApp::ShowStartUpFailure(const std::string& text) {
-    quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning);
-}
-
-void CQuildorApp::OnFileOpen() {
-    if (!m_frame) return;
-    const std::optional<QString> chosen = quildor::shell::ChooseFile(m_frame, quildor::form::OpenDocumentChooser());
-    if (!chosen || !m_document || !m_document->SaveModified()) return;
-
-    if (!m_document->GetPathName().isEmpty() &&
-        QFileInfo(*chosen).canonicalFilePath() == QFileInfo(m_document->GetPathName()).canonicalFilePath()) {
-        m_frame->ActivateFrame();
-        return;
-    }
-    QString error;
-    if (!m_document->OnOpenDocument(*chosen, error)) {
-        quildor::shell::ShowMessage(error, quildor::MessageIcon::Warning);
-        return;
-    }
-    RenewDocument(&*chosen);
-}
-
 void CQuildorApp::OnAppExit() {
     if (m_frame) m_frame->close();
 }
 
 bool CQuildorApp::QueryEndSession() { return !m_document || m_document->SaveModified(); }
 
-bool CQuildorApp::CreateDocumentAndWindow() {
+std::string CQuildorApp::TemplateString() const { return quildor::res::kMainTemplateString; }
+
+bool CQuildorApp::MakeDocumentAndWindow(const std::string& windowTitle) {
     std::unique_ptr<CQuildorDoc> document = m_template.createDocument ? m_template.createDocument() : nullptr;
     std::unique_ptr<CMainFrame> frame = document && m_template.createFrame ? m_template.createFrame() : nullptr;
-    if (!frame || !frame->LoadFrame(TemplateField(0))) return false;
+    if (!frame || !frame->LoadFrame(QString::fromStdString(windowTitle))) return false;
     std::unique_ptr<CQuildorView> view = m_template.createView ? m_template.createView() : nullptr;
     if (!view) return false;
-
-    CQuildorView* form = view.release();
-    frame->SetView(form);
-    document->SetTitle(TemplateField(1));
-    if (!document->OnNewDocument()) return false;
-
+    frame->SetView(view.get());
+    m_view = view.release();
     m_document = document.release();
     m_frame = frame.release();
-    m_view = form;
-    m_frame->SetCommandHandler([this](int command) { OnCommand(command); });
-    m_frame->SetCloseHandler([this] { OnCloseMainWindow(); });
-    quildor::shell::SetMessageOwner(m_frame);
-
-    m_view->OnInitialUpdate();
-    m_frame->ActivateFrame();
     return true;
 }
 
-void CQuildorApp::RenewDocument(const QString* openedPath) {
-    if (!m_document->SaveModified()) return;
-    if (openedPath) {
-        m_document->SetPathName(*openedPath);
-    } else {
-        m_document->SetTitle(TemplateField(1));
-        if (!m_document->OnNewDocument()) return;
-    }
+void CQuildorApp::ConnectMainWindow() {
+    m_frame->SetCommandHandler([this](int command) { OnCommand(command); });
+    m_frame->SetCloseHandler([this] { OnCloseMainWindow(); });
+    quildor::shell::SetMessageOwner(m_frame);
+}
+
+void CQuildorApp::SetDocumentTitle(const std::string& title) { m_document->SetTitle(QString::fromStdString(title)); }
+bool CQuildorApp::NewDocument() { return m_document->OnNewDocument(); }
+bool CQuildorApp::SaveModified() { return !m_document || m_document->SaveModified(); }
+std::string CQuildorApp::DocumentPath() const { return m_document->GetPathName().toStdString(); }
+void CQuildorApp::SetDocumentPath(const std::string& path) { m_document->SetPathName(QString::fromStdString(path)); }
+
+bool CQuildorApp::OpenDocument(const std::string& path, std::string& error) {
+    QString text;
+    const bool opened = m_document->OnOpenDocument(QString::fromStdString(path), text);
+    error = text.toStdString();
+    return opened;
+}
+
+bool CQuildorApp::SameFile(const std::string& first, const std::string& second) const {
+    return QFileInfo(QString::fromStdString(first)).canonicalFilePath() ==
+           QFileInfo(QString::fromStdString(second)).canonicalFilePath();
+}
+
+void CQuildorApp::UpdateForm() {
     if (m_view) m_view->OnInitialUpdate();
+}
+
+void CQuildorApp::ShowMainWindow(bool) {
     if (m_frame) m_frame->ActivateFrame();
+}
+
+std::optional<std::string> CQuildorApp::ChooseFileToOpen(const quildor::form::ChooserSettings& settings) {
+    const std::optional<QString> chosen = quildor::shell::ChooseFile(m_frame, settings);
+    if (!chosen) return std::nullopt;
+    return chosen->toStdString();
+}
+
+void CQuildorApp::ShowWarning(const std::string& text) { quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning); }
+
+void CQuildorApp::SaveDocument() {
+    if (m_document) m_document->OnFileSave();
 }
 
 void CQuildorApp::OnCloseMainWindow() {

@@ -12,6 +12,8 @@ class CQuildorDoc;
 class CMainFrame;
 class CQuildorView;
 
+using SingleDocTemplate = quildor::form::SingleDocTemplate<CQuildorDoc, CMainFrame, CQuildorView>;
+
 // The application: start-up, the commands of the main window, and the one
 // way in which it ends.
 class CQuildorApp : public quildor::form::ApplicationCommands {
@@ -33,9 +35,8 @@ public:
     int ExitInstance();
 
     // Commands of the main window, menu and shortcut keys alike (OnCommand,
-    // OnFileNew: the shared command table).
+    // OnFileNew, OnFileOpen: the shared command table).
     void OnAppAbout() override;
-    void OnFileOpen() override;
     void OnAppExit() override;
 
     // The session is ending: nothing to save, so it may end.
@@ -55,12 +56,24 @@ protected:
     virtual SingleDocTemplate CreateDocTemplate();
 
 private:
-    bool HasDocument() const override;
-    bool CreateDocumentAndWindow() override;
-    void RenewAsNewDocument() override { RenewDocument(nullptr); }
+    std::string TemplateString() const override;
+    bool HasDocument() const override { return !m_document.isNull(); }
+    bool HasMainWindow() const override { return !m_frame.isNull(); }
+    bool MakeDocumentAndWindow(const std::string& windowTitle) override;
+    void DropDocumentAndWindow() override { CloseDocument(); }
+    void ConnectMainWindow() override;
+    void SetDocumentTitle(const std::string& title) override;
+    bool NewDocument() override;
+    bool SaveModified() override;
+    std::string DocumentPath() const override;
+    void SetDocumentPath(const std::string& path) override;
+    bool OpenDocument(const std::string& path, std::string& error) override;
+    bool SameFile(const std::string& first, const std::string& second) const override;
+    void UpdateForm() override;
+    void ShowMainWindow(bool atStartUp) override;
+    std::optional<std::string> ChooseFileToOpen(const quildor::form::ChooserSettings& settings) override;
+    void ShowWarning(const std::string& text) override;
     void SaveDocument() override;
-    void ShowStartUpFailure(const std::string& text) override;
-    void RenewDocument(const QString* openedPath);
     void OnCloseMainWindow();
     // Hides the window and lets it, the form and the document go as soon as
     // the current command has returned.

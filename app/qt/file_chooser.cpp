@@ -1,4 +1,5 @@
 #include "file_chooser.h"
+#include "replaceable.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -67,8 +68,8 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileChooserSettings& 
     return QFileInfo(chosen.first()).absoluteFilePath();
 }
 
-FileChooserPresenter& Presenter() {
-    static FileChooserPresenter presenter = RunFileDialog;
+form::Replaceable<FileChooserPresenter>& Presenter() {
+    static form::Replaceable<FileChooserPresenter> presenter(RunFileDialog);
     return presenter;
 }
 
@@ -80,14 +81,10 @@ QRect CentredPlacement(const QRect& owner, const QSize& size, const QSize& minim
     return QRect(across.start, down.start, across.extent, down.extent);
 }
 
-FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter) {
-    FileChooserPresenter previous = std::move(Presenter());
-    Presenter() = presenter ? std::move(presenter) : FileChooserPresenter(RunFileDialog);
-    return previous;
-}
+FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter) { return Presenter().Replace(std::move(presenter)); }
 
 std::optional<QString> ChooseFile(QWidget* owner, const FileChooserSettings& settings) {
-    const FileChooserPresenter presenter = Presenter();
+    const FileChooserPresenter presenter = Presenter().Current();
     std::optional<QString> chosen = presenter(owner, settings);
     if (chosen) QDir::setCurrent(QFileInfo(*chosen).absolutePath());
     return chosen;

@@ -12,29 +12,30 @@
 #include "app_icon.h"
 #include "command_guard.h"
 #include "menu_table.h"
+#include "replaceable.h"
 #include "shortcuts.h"
 #include "window_rules.h"
 
 namespace {
 
-CMainFrame::FontHeightSource& HeightSource() {
-    static CMainFrame::FontHeightSource source;
+// Ascent plus descent of the desktop's general font.
+int MeasuredScreenFontHeight() {
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    return metrics.ascent() + metrics.descent();
+}
+
+quildor::form::Replaceable<CMainFrame::FontHeightSource>& HeightSource() {
+    static quildor::form::Replaceable<CMainFrame::FontHeightSource> source(MeasuredScreenFontHeight);
     return source;
 }
 
 }  // namespace
 
 CMainFrame::FontHeightSource CMainFrame::SetScreenFontHeightSource(FontHeightSource source) {
-    FontHeightSource previous = std::move(HeightSource());
-    HeightSource() = std::move(source);
-    return previous;
+    return HeightSource().Replace(std::move(source));
 }
 
-int CMainFrame::ScreenFontHeight() {
-    if (HeightSource()) return HeightSource()();
-    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    return metrics.ascent() + metrics.descent();
-}
+int CMainFrame::ScreenFontHeight() { return HeightSource().Current()(); }
 
 CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame() = default;

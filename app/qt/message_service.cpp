@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "replaceable.h"
 #include "string_table.h"
 #include "window_rules.h"
 
@@ -33,7 +34,7 @@ int CaptionWidth(const QWidget& box) {
     return text + icon + 2 * button;
 }
 
-// The width that the box's text needs for each of its lines to stand whole:
+// The width that the box's text needs for each of its lines to fit whole:
 // the box as it is, with its text as wide as its longest line.
 int WholeLinesWidth(const QMessageBox& box) {
     const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -102,8 +103,8 @@ QMessageBox::StandardButton ShowStandardBox(const MessageBoxRequest& request) {
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-MessagePresenter& Presenter() {
-    static MessagePresenter presenter = ShowStandardBox;
+form::Replaceable<MessagePresenter>& Presenter() {
+    static form::Replaceable<MessagePresenter> presenter(ShowStandardBox);
     return presenter;
 }
 
@@ -114,11 +115,7 @@ QPointer<QWidget>& Owner() {
 
 }  // namespace
 
-MessagePresenter SetMessagePresenter(MessagePresenter presenter) {
-    MessagePresenter previous = std::move(Presenter());
-    Presenter() = presenter ? std::move(presenter) : MessagePresenter(ShowStandardBox);
-    return previous;
-}
+MessagePresenter SetMessagePresenter(MessagePresenter presenter) { return Presenter().Replace(std::move(presenter)); }
 
 void SetMessageOwner(QWidget* owner) { Owner() = owner; }
 
@@ -131,7 +128,7 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
 void ShowMessage(const QString& text, MessageIcon icon) {
     const MessageBoxRequest request{MessageOwner(), QString::fromLatin1(res::kAppTitle), text, BoxIcon(icon)};
     // A copy: the presenter may be replaced while its box is open.
-    const MessagePresenter presenter = Presenter();
+    const MessagePresenter presenter = Presenter().Current();
     presenter(request);
 }
 
@@ -144,7 +141,7 @@ bool AskYesNo(const QString& question) {
     request.buttons = QMessageBox::Yes | QMessageBox::No;
     request.defaultButton = QMessageBox::No;
     request.escapeButton = QMessageBox::No;
-    const MessagePresenter presenter = Presenter();
+    const MessagePresenter presenter = Presenter().Current();
     return presenter(request) == QMessageBox::Yes;
 }
 

@@ -2,6 +2,7 @@
 
 #include "message_service.h"
 #include "resource.h"
+#include "resources.h"
 
 CAboutDialog::CAboutDialog(HWND parent) : m_parent(parent) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "win32_base.h"
+#include "windows_headers.h"
 
 // The About box IDD_ABOUT: the icon, the name with the version, one sentence
 // on what the program does, and OK.

@@ -10,18 +10,8 @@
 #include "message_service.h"
 #include "quildor/wide_text.h"
 #include "resource.h"
+#include "resources.h"
 #include "window_rules.h"
-
-std::wstring SingleDocTemplate::StringField(int index) const {
-    const std::wstring text = quildor::shell::LoadResourceString(resourceId);
-    std::size_t start = 0;
-    for (int field = 0; field < index; ++field) {
-        const std::size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) return {};
-        start = end + 1;
-    }
-    return text.substr(start, text.find(L'\n', start) - start);
-}
 
 namespace {
 
@@ -67,14 +57,7 @@ int CQuildorApp::Run(int showCommand) {
     return ExitInstance();
 }
 
-SingleDocTemplate CQuildorApp::CreateDocTemplate() {
-    SingleDocTemplate docTemplate;
-    docTemplate.resourceId = IDR_MAIN;
-    docTemplate.createDocument = [] { return std::make_unique<CQuildorDoc>(); };
-    docTemplate.createFrame = [] { return std::make_unique<CMainFrame>(); };
-    docTemplate.createView = [] { return std::make_unique<CQuildorView>(); };
-    return docTemplate;
-}
+SingleDocTemplate CQuildorApp::CreateDocTemplate() { return SingleDocTemplate::Standard(IDR_MAIN); }
 
 bool CQuildorApp::InitInstance() {
     m_template = CreateDocTemplate();
@@ -104,53 +87,38 @@ void CQuildorApp::OnAppAbout() {
     about.DoModal();
 }
 
-bool CQuildorApp::HasDocument() const { return m_document != nullptr; }
-
-void CQuildorApp::SaveDocument() {
-    if (m_document) m_document->OnFileSave();
-}
-
-void CQuildorApp::ShowStartUpFailure(const std::string& text) {
-    quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning);
-}
-
-void CQuildorApp::OnFileOpen() {
-    if (!m_frame || !m_frame->GetSafeHwnd()) return;
-    const std::optional<std::string> chosen =
-        quildor::shell::ChooseFile(m_frame->GetSafeHwnd(), quildor::form::OpenDocumentChooser());
-    if (!chosen || !m_document || !m_document->SaveModified()) return;
-    const std::wstring path = quildor::WideFromUtf8(*chosen);
-    if (!m_document->GetPathName().empty() && SamePath(path, m_document->GetPathName())) {
-        m_frame->ActivateFrame(SW_SHOW);
-        return;
-    }
-    std::string error;
-    if (!m_document->OnOpenDocument(path, error)) {
-        quildor::shell::ShowMessage(error, quildor::MessageIcon::Warning);
-        return;
-    }
-    RenewDocument(&path);
-}
-
 void CQuildorApp::OnAppExit() {
     if (m_frame && m_frame->GetSafeHwnd()) ::SendMessageW(m_frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
 }
 
 bool CQuildorApp::QueryEndSession() { return !m_document || m_document->SaveModified(); }
 
-bool CQuildorApp::CreateDocumentAndWindow() {
+std::string CQuildorApp::TemplateString() const {
+    return quildor::Utf8FromWide(quildor::shell::LoadResourceString(m_template.resourceId));
+}
+
+bool CQuildorApp::HasMainWindow() const { return m_frame && m_frame->GetSafeHwnd(); }
+
+bool CQuildorApp::MakeDocumentAndWindow(const std::string& windowTitle) {
     std::unique_ptr<CQuildorDoc> document = m_template.createDocument ? m_template.createDocument() : nullptr;
     std::unique_ptr<CMainFrame> frame = document && m_template.createFrame ? m_template.createFrame() : nullptr;
-    if (!frame || !frame->LoadFrame(m_template.StringField(0))) return false;
+    if (!frame || !frame->LoadFrame(quildor::WideFromUtf8(windowTitle))) return false;
     std::unique_ptr<CQuildorView> view = m_template.createView ? m_template.createView() : nullptr;
     if (!view || !view->Create(frame->GetSafeHwnd())) return false;
     frame->SetView(view.get());
-    document->SetTitle(m_template.StringField(1));
-    if (!document->OnNewDocument()) return false;
-
     m_document = std::move(document);
     m_frame = std::move(frame);
     m_view = std::move(view);
+    return true;
+}
+
+void CQuildorApp::DropDocumentAndWindow() {
+    m_view.reset();
+    m_frame.reset();
+    m_document.reset();
+}
+
+void CQuildorApp::ConnectMainWindow() {
     m_frame->SetCommandHandler([this](int command) { OnCommand(command); });
     m_frame->SetCloseHandler([this] { OnCloseMainWindow(); });
     m_frame->SetEndSessionHandler([this] {
@@ -159,22 +127,38 @@ bool CQuildorApp::CreateDocumentAndWindow() {
     // The main window's end ends the message loop, with the value 0.
     m_frame->SetDestroyHandler([] { ::PostQuitMessage(0); });
     quildor::shell::SetMessageOwner(m_frame->GetSafeHwnd());
-
-    m_view->OnInitialUpdate();
-    m_frame->ActivateFrame(m_showCommand);
-    return true;
 }
 
-void CQuildorApp::RenewDocument(const std::wstring* openedPath) {
-    if (!m_document->SaveModified()) return;
-    if (openedPath) {
-        m_document->SetPathName(*openedPath);
-    } else {
-        m_document->SetTitle(m_template.StringField(1));
-        if (!m_document->OnNewDocument()) return;
-    }
+void CQuildorApp::SetDocumentTitle(const std::string& title) { m_document->SetTitle(quildor::WideFromUtf8(title)); }
+bool CQuildorApp::NewDocument() { return m_document->OnNewDocument(); }
+bool CQuildorApp::SaveModified() { return !m_document || m_document->SaveModified(); }
+std::string CQuildorApp::DocumentPath() const { return quildor::Utf8FromWide(m_document->GetPathName()); }
+void CQuildorApp::SetDocumentPath(const std::string& path) { m_document->SetPathName(quildor::WideFromUtf8(path)); }
+
+bool CQuildorApp::OpenDocument(const std::string& path, std::string& error) {
+    return m_document->OnOpenDocument(quildor::WideFromUtf8(path), error);
+}
+
+bool CQuildorApp::SameFile(const std::string& first, const std::string& second) const {
+    return SamePath(quildor::WideFromUtf8(first), quildor::WideFromUtf8(second));
+}
+
+void CQuildorApp::UpdateForm() {
     if (m_view) m_view->OnInitialUpdate();
-    if (m_frame) m_frame->ActivateFrame(SW_SHOW);
+}
+
+void CQuildorApp::ShowMainWindow(bool atStartUp) {
+    if (m_frame) m_frame->ActivateFrame(atStartUp ? m_showCommand : SW_SHOW);
+}
+
+std::optional<std::string> CQuildorApp::ChooseFileToOpen(const quildor::form::ChooserSettings& settings) {
+    return quildor::shell::ChooseFile(m_frame->GetSafeHwnd(), settings);
+}
+
+void CQuildorApp::ShowWarning(const std::string& text) { quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning); }
+
+void CQuildorApp::SaveDocument() {
+    if (m_document) m_document->OnFileSave();
 }
 
 void CQuildorApp::OnCloseMainWindow() {

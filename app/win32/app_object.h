@@ -5,11 +5,13 @@
 
 #include "application_commands.h"
 #include "doc_template.h"
-#include "win32_base.h"
+#include "windows_headers.h"
 
 class CQuildorDoc;
 class CMainFrame;
 class CQuildorView;
+
+using SingleDocTemplate = quildor::form::SingleDocTemplate<CQuildorDoc, CMainFrame, CQuildorView>;
 
 // The application: start-up, the message loop with the main window's
 // shortcut keys, the commands of the main window, and the one way in which
@@ -38,9 +40,8 @@ public:
     bool PreTranslateMessage(MSG& message);
 
     // Commands of the main window, menu and shortcut keys alike (OnCommand,
-    // OnFileNew: the shared command table).
+    // OnFileNew, OnFileOpen: the shared command table).
     void OnAppAbout() override;
-    void OnFileOpen() override;
     void OnAppExit() override;
 
     // The session is ending: nothing to save, so it may end.
@@ -59,12 +60,24 @@ protected:
     virtual SingleDocTemplate CreateDocTemplate();
 
 private:
-    bool HasDocument() const override;
-    bool CreateDocumentAndWindow() override;
-    void RenewAsNewDocument() override { RenewDocument(nullptr); }
+    std::string TemplateString() const override;
+    bool HasDocument() const override { return m_document != nullptr; }
+    bool HasMainWindow() const override;
+    bool MakeDocumentAndWindow(const std::string& windowTitle) override;
+    void DropDocumentAndWindow() override;
+    void ConnectMainWindow() override;
+    void SetDocumentTitle(const std::string& title) override;
+    bool NewDocument() override;
+    bool SaveModified() override;
+    std::string DocumentPath() const override;
+    void SetDocumentPath(const std::string& path) override;
+    bool OpenDocument(const std::string& path, std::string& error) override;
+    bool SameFile(const std::string& first, const std::string& second) const override;
+    void UpdateForm() override;
+    void ShowMainWindow(bool atStartUp) override;
+    std::optional<std::string> ChooseFileToOpen(const quildor::form::ChooserSettings& settings) override;
+    void ShowWarning(const std::string& text) override;
     void SaveDocument() override;
-    void ShowStartUpFailure(const std::string& text) override;
-    void RenewDocument(const std::wstring* openedPath);
     void OnCloseMainWindow();
     // Hides the window and destroys it with the form; the objects stay till
     // the message loop has ended, since the request may come from inside one

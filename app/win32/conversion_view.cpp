@@ -5,9 +5,11 @@
 
 #include "command_guard.h"
 #include "data_exchange.h"
+#include "display_scale.h"
 #include "file_chooser.h"
 #include "message_service.h"
 #include "resource.h"
+#include "resources.h"
 
 namespace {
 

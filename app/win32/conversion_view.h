@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "conversion_form.h"
-#include "win32_base.h"
+#include "windows_headers.h"
 
 // The conversion form IDD_CONVERT_FORM: the table's path, the target name
 // with Browse, the project description and Convert Data. It is a child

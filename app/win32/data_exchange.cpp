@@ -3,6 +3,7 @@
 #include "message_service.h"
 #include "quildor/wide_text.h"
 #include "type_in_limit.h"
+#include "window_text.h"
 
 namespace quildor::shell {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "conversion_form.h"
-#include "win32_base.h"
+#include "windows_headers.h"
 
 namespace quildor::shell {
 

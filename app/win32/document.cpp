@@ -1,8 +1,8 @@
 #include "document.h"
 
 #include "quildor/wide_text.h"
-#include "win32_base.h"
 #include "window_rules.h"
+#include "windows_headers.h"
 
 CQuildorDoc::CQuildorDoc() = default;
 CQuildorDoc::~CQuildorDoc() = default;

@@ -1,14 +1,15 @@
 #include "file_chooser.h"
 
 #include "quildor/wide_text.h"
+#include "replaceable.h"
 
 namespace quildor::shell {
 namespace {
 
 BOOL RunOpenChooser(OPENFILENAMEW& structure) { return ::GetOpenFileNameW(&structure); }
 
-ChooserPresenter& Presenter() {
-    static ChooserPresenter presenter = RunOpenChooser;
+form::Replaceable<ChooserPresenter>& Presenter() {
+    static form::Replaceable<ChooserPresenter> presenter(RunOpenChooser);
     return presenter;
 }
 
@@ -43,15 +44,11 @@ OpenFileName::OpenFileName(HWND owner, const form::ChooserSettings& settings)
     if (!settings.showReadOnly) m_structure.Flags |= OFN_HIDEREADONLY;
 }
 
-ChooserPresenter SetChooserPresenter(ChooserPresenter presenter) {
-    ChooserPresenter previous = std::move(Presenter());
-    Presenter() = presenter ? std::move(presenter) : ChooserPresenter(RunOpenChooser);
-    return previous;
-}
+ChooserPresenter SetChooserPresenter(ChooserPresenter presenter) { return Presenter().Replace(std::move(presenter)); }
 
 std::optional<std::string> ChooseFile(HWND owner, const form::ChooserSettings& settings) {
     OpenFileName request(owner, settings);
-    const ChooserPresenter presenter = Presenter();
+    const ChooserPresenter presenter = Presenter().Current();
     if (!presenter(request.Structure())) return std::nullopt;
     const std::wstring path = request.ChosenPath();
     // The chosen file's folder is current now, as Windows' own chooser

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "form_rules.h"
-#include "win32_base.h"
+#include "windows_headers.h"
 
 #include <commdlg.h>
 

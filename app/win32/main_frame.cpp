@@ -4,16 +4,29 @@
 
 #include "command_guard.h"
 #include "conversion_view.h"
+#include "display_scale.h"
 #include "quildor/wide_text.h"
+#include "replaceable.h"
 #include "resource.h"
+#include "resources.h"
 #include "window_rules.h"
 
 namespace {
 
 constexpr const wchar_t* kFrameClass = L"QuildorMainFrame";
 
-CMainFrame::FontHeightSource& HeightSource() {
-    static CMainFrame::FontHeightSource source;
+// The height of the screen's default font. The window does not exist yet:
+// the context of its empty handle is that of the whole screen.
+int MeasuredScreenFontHeight() {
+    const HDC screen = ::GetDC(nullptr);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(screen, &metrics);
+    ::ReleaseDC(nullptr, screen);
+    return metrics.tmHeight;
+}
+
+quildor::form::Replaceable<CMainFrame::FontHeightSource>& HeightSource() {
+    static quildor::form::Replaceable<CMainFrame::FontHeightSource> source(MeasuredScreenFontHeight);
     return source;
 }
 
@@ -41,21 +54,10 @@ bool RegisterFrameClass(WNDPROC procedure) {
 }  // namespace
 
 CMainFrame::FontHeightSource CMainFrame::SetScreenFontHeightSource(FontHeightSource source) {
-    FontHeightSource previous = std::move(HeightSource());
-    HeightSource() = std::move(source);
-    return previous;
+    return HeightSource().Replace(std::move(source));
 }
 
-int CMainFrame::ScreenFontHeight() {
-    if (HeightSource()) return HeightSource()();
-    // The window does not exist yet: the context of its empty handle is
-    // that of the whole screen.
-    const HDC screen = ::GetDC(nullptr);
-    TEXTMETRICW metrics{};
-    ::GetTextMetricsW(screen, &metrics);
-    ::ReleaseDC(nullptr, screen);
-    return metrics.tmHeight;
-}
+int CMainFrame::ScreenFontHeight() { return HeightSource().Current()(); }
 
 int CMainFrame::ScreenFontHeightAt(UINT dpi) {
     return ::MulDiv(ScreenFontHeight(), static_cast<int>(dpi), static_cast<int>(quildor::shell::SystemDpi()));

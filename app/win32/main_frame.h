@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "win32_base.h"
+#include "windows_headers.h"
 
 class CQuildorView;
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "quildor/wide_text.h"
+#include "replaceable.h"
 #include "resource.h"
+#include "resources.h"
 #include "window_rules.h"
+#include "window_text.h"
 
 namespace quildor::shell {
 namespace {
@@ -121,8 +124,8 @@ int ShowStandardBox(const MessageBoxRequest& request) {
     return ::MessageBoxW(request.owner, request.text.c_str(), request.caption.c_str(), request.type);
 }
 
-MessagePresenter& Presenter() {
-    static MessagePresenter presenter = ShowStandardBox;
+form::Replaceable<MessagePresenter>& Presenter() {
+    static form::Replaceable<MessagePresenter> presenter(ShowStandardBox);
     return presenter;
 }
 
@@ -133,11 +136,7 @@ HWND& Owner() {
 
 }  // namespace
 
-MessagePresenter SetMessagePresenter(MessagePresenter presenter) {
-    MessagePresenter previous = std::move(Presenter());
-    Presenter() = presenter ? std::move(presenter) : MessagePresenter(ShowStandardBox);
-    return previous;
-}
+MessagePresenter SetMessagePresenter(MessagePresenter presenter) { return Presenter().Replace(std::move(presenter)); }
 
 void SetMessageOwner(HWND owner) { Owner() = owner; }
 
@@ -151,7 +150,7 @@ int ShowMessage(const std::wstring& text, MessageIcon icon) {
     const MessageBoxRequest request{MessageOwner(), LoadResourceString(AFX_IDS_APP_TITLE), text,
                                     static_cast<UINT>(MB_OK) | BoxIconStyle(icon)};
     // A copy: the presenter may be replaced while its box is open.
-    const MessagePresenter presenter = Presenter();
+    const MessagePresenter presenter = Presenter().Current();
     return presenter(request);
 }
 
@@ -160,7 +159,7 @@ int ShowMessage(const std::string& utf8Text, MessageIcon icon) { return ShowMess
 bool AskYesNo(const std::string& utf8Question) {
     const MessageBoxRequest request{MessageOwner(), LoadResourceString(AFX_IDS_APP_TITLE), WideFromUtf8(utf8Question),
                                     static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION)};
-    const MessagePresenter presenter = Presenter();
+    const MessagePresenter presenter = Presenter().Current();
     return presenter(request) == IDYES;
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "quildor/conversion_shell.h"
-#include "win32_base.h"
+#include "windows_headers.h"
 
 namespace quildor::shell {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "quildor/wide_text.h"
+#include "window_text.h"
 
 namespace quildor::shell {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "form_rules.h"
-#include "win32_base.h"
+#include "windows_headers.h"
 
 namespace quildor::shell {
 
@@ -12,7 +12,7 @@ namespace quildor::shell {
 // pasted or composed that holds the text to the limit as the field counts
 // it (the code page's bytes for the description) and refuses, with a beep,
 // a character the field cannot hold. Of a paste, the first line's whole
-// characters that fit go in. Text that the program sets stands as it is.
+// characters that fit go in. Text that the program sets is kept as it is.
 void SetTypeInLimit(HWND box, form::Field field, std::size_t limit);
 
 }  // namespace quildor::shell

@@ -1,6 +1,6 @@
 // The Windows window's conversion form: the controls of its template, focus
-// and tab order, the type-in limits with the code page's rule, the take
-// checks, Browse, Convert Data and where files go, failures inside its
+// and tab order, the type-in limits with the code page's rule, the
+// validation of the boxes' values, Browse, Convert Data and where files go, failures inside its
 // commands, scrolling.
 #include <gtest/gtest.h>
 
@@ -378,7 +378,7 @@ TEST_F(ConversionForm, BrowseRunsWindowsOwnChooserWithTheFormsSettings) {
     EXPECT_TRUE(::IsWindowEnabled(frame));
 }
 
-TEST_F(ConversionForm, TheWholeRoadByKeysWritesTheFileReportsAndEnds) {
+TEST_F(ConversionForm, AWholeConversionByKeysWritesTheFileReportsAndEnds) {
     WriteTable(m_dir.path(), {kSampleTableLine});
     WriteFile(m_dir / "reinf.inp", "an older file, replaced without a question\r\n");
     MessageRecorder recorder;

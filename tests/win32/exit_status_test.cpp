@@ -9,7 +9,7 @@
 #include "process_runner.h"
 #include "resource.h"
 #include "test_files.h"
-#include "win32_base.h"
+#include "windows_headers.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "conversion_view.h"
-#include "document.h"
 #include "command_guard.h"
+#include "conversion_view.h"
+#include "display_scale.h"
+#include "document.h"
 #include "quildor/file_failure.h"
 #include "quildor/wide_text.h"
 #include "resource.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "resource.h"
-#include "win32_base.h"
+#include "resources.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "conversion_view.h"
 #include "quildor/wide_text.h"
+#include "window_text.h"
 
 namespace testing_support {
 
