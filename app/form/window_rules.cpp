@@ -1,5 +1,6 @@
 #include "window_rules.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "quildor/run_failure.h"
@@ -27,6 +28,16 @@ WindowPlacement FittedToForm(WindowPlacement place, int formWidth, int formHeigh
         place.cy = formHeight;
     }
     return place;
+}
+
+Span CentredSpan(int ownerStart, int ownerExtent, int extent, int minimum, int screenStart, int screenExtent) {
+    const int centre = ownerStart + ownerExtent / 2;
+    const int room = 2 * std::min(centre - screenStart, screenStart + screenExtent - centre);
+    if (extent > room) extent = std::max(room, minimum);
+    int start = centre - extent / 2;
+    start = std::min(start, screenStart + screenExtent - extent);
+    start = std::max(start, screenStart);
+    return {start, extent};
 }
 
 std::string OpenFailureText(OpenFailure failure, const std::string& path) {

@@ -28,6 +28,15 @@ WindowPlacement MainWindowPlacement(int screenFontHeight, int formWidth, int for
 // The same rule for a window placed at `place`.
 WindowPlacement FittedToForm(WindowPlacement place, int formWidth, int formHeight);
 
+// One direction of a dialog's place over its owner window: centred on the
+// owner, no larger than the room on the screen at both sides of the owner's
+// centre (but never below `minimum`), and kept on the screen.
+struct Span {
+    int start;
+    int extent;
+};
+Span CentredSpan(int ownerStart, int ownerExtent, int extent, int minimum, int screenStart, int screenExtent);
+
 // Shown when start-up cannot build the document, the window or the form.
 inline constexpr const char* kFailedToCreateEmptyDocument = "Failed to create empty document.";
 

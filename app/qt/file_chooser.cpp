@@ -1,5 +1,4 @@
 #include "file_chooser.h"
-#include "replaceable.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -8,24 +7,11 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "replaceable.h"
+#include "window_rules.h"
+
 namespace quildor::shell {
 namespace {
-
-struct Span {
-    int start;
-    int extent;
-};
-
-// One direction of CentredPlacement.
-Span CentredSpan(int ownerStart, int ownerExtent, int extent, int minimum, int screenStart, int screenExtent) {
-    const int centre = ownerStart + ownerExtent / 2;
-    const int room = 2 * std::min(centre - screenStart, screenStart + screenExtent - centre);
-    if (extent > room) extent = std::max(room, minimum);
-    int start = centre - extent / 2;
-    start = std::min(start, screenStart + screenExtent - extent);
-    start = std::max(start, screenStart);
-    return {start, extent};
-}
 
 // Opens the chooser over the owner's window, centred on it, rather than
 // where the dialog would place itself: a chooser larger than the window,
@@ -76,8 +62,8 @@ form::Replaceable<FileChooserPresenter>& Presenter() {
 }  // namespace
 
 QRect CentredPlacement(const QRect& owner, const QSize& size, const QSize& minimum, const QRect& screen) {
-    const Span across = CentredSpan(owner.x(), owner.width(), size.width(), minimum.width(), screen.x(), screen.width());
-    const Span down = CentredSpan(owner.y(), owner.height(), size.height(), minimum.height(), screen.y(), screen.height());
+    const form::Span across = form::CentredSpan(owner.x(), owner.width(), size.width(), minimum.width(), screen.x(), screen.width());
+    const form::Span down = form::CentredSpan(owner.y(), owner.height(), size.height(), minimum.height(), screen.y(), screen.height());
     return QRect(across.start, down.start, across.extent, down.extent);
 }
 
