@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,11 @@ struct TableWarning {
 // "NAME:LINE:COLUMN: message", NAME being the table's file name as found.
 std::string FormatTableWarning(const std::string& tableName, const TableWarning& warning);
 
+// The positions printed wider than their columns (bit n for position n)
+// that a warning names: a continuation prints the carried code and key of
+// the record before it, whose line has had its say about them.
+std::uint32_t OwnOverflowingFields(std::uint32_t overflowing, bool continuation);
+
 // The warnings for one table line: reading stopped at a character that
 // cannot begin a number, more than sixteen numbers, values wider than their
 // columns. `printed` is the record as its data line shows it. In column order.
@@ -45,7 +51,7 @@ public:
 
     void OnTableOpened(const std::string& fileName) override { m_tableName = fileName; }
     void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed, bool continuation,
-                       const RecordDiagnostics& diagnostics) override;
+                       const RecordDiagnostics& diagnostics, std::uint32_t overflowing) override;
     bool MayDeclineToWrite() const override { return m_strict; }
     bool ProceedToWrite() override { return !(m_strict && m_count > 0); }
 
@@ -62,6 +68,9 @@ public:
 
 private:
     struct Spill;
+
+    // The formatted text held in memory into the scratch file.
+    void SpillFormatted();
 
     bool m_strict;
     bool m_keepAll;
