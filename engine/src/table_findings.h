@@ -19,13 +19,15 @@ enum class Kind : std::uint8_t {
     Extra,  // a seventeenth number
 };
 
+// Without initializers: a line's array of them is filled, never cleared.
 struct Finding {
-    std::size_t column = 0;  // from 1, in bytes
-    Kind kind = Kind::Stop;
-    std::uint8_t position = 0;  // the field, for Wide
+    std::size_t column;  // from 1, in bytes
+    Kind kind;
+    std::uint8_t position;  // the field, for Wide
 };
 
-// At most one stop or one seventeenth number, and every printed field.
+// At most one stop or one seventeenth number, and every printed field; the
+// first `count` items hold them.
 struct LineFindings {
     Finding items[kRecordFieldCount + 1];
     std::size_t count = 0;

@@ -1,5 +1,6 @@
 #include "quildor/table_warnings.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -82,8 +83,10 @@ void Add(LineFindings& found, std::size_t offset, Kind kind, std::size_t positio
 LineFindings FindingsOf(const RecordDiagnostics& diagnostics, std::uint32_t overflowing) {
     LineFindings found;
     if (diagnostics.stopOffset != std::string_view::npos) Add(found, diagnostics.stopOffset, Kind::Stop);
-    for (std::size_t position = 0; position < kRecordFieldCount; ++position) {
-        if (overflowing & (1u << position)) Add(found, diagnostics.fieldStart[position], Kind::Wide, position);
+    constexpr std::uint32_t kPositions = (1u << kRecordFieldCount) - 1;
+    for (std::uint32_t rest = overflowing & kPositions; rest != 0; rest &= rest - 1) {
+        const auto position = static_cast<std::size_t>(std::countr_zero(rest));
+        Add(found, diagnostics.fieldStart[position], Kind::Wide, position);
     }
     if (diagnostics.extraNumberOffset != std::string_view::npos) {
         Add(found, diagnostics.extraNumberOffset, Kind::Extra);
