@@ -47,11 +47,11 @@ std::int32_t PrintedValue(const ReinforcementRecord& record, std::size_t positio
                                                                : ToWhole(value);
 }
 
-char* PutStop(char* out, const RecordDiagnostics& diagnostics) {
+char* PutStop(char* out, const Finding& stop) {
     out = Put(out, "reading stopped at ");
-    out = PutCharacter(out, diagnostics.stopCharacter);
+    out = PutCharacter(out, static_cast<char>(stop.detail));
     out = Put(out, ": no number starts there; ");
-    const std::size_t first = diagnostics.fieldsRead + 1;
+    const std::size_t first = stop.fieldsRead + 1u;
     if (first == kRecordFieldCount) {
         out = Put(out, "field 16 reads");
     } else {
@@ -62,31 +62,39 @@ char* PutStop(char* out, const RecordDiagnostics& diagnostics) {
     return Put(out, " as 0");
 }
 
-char* PutWide(char* out, const ReinforcementRecord& printed, std::size_t position) {
-    out = Put(out, RecordFieldName(position));
+char* PutWide(char* out, const Finding& wide) {
+    out = Put(out, RecordFieldName(wide.position));
     out = Put(out, " prints as ");
-    out = PutInteger(out, PrintedValue(printed, position));
+    out = PutInteger(out, wide.value);
     out = Put(out, ", wider than its ");
-    const int columns = FieldColumns(printed, position);
-    out = PutInteger(out, columns);
-    out = Put(out, columns == 1 ? " column" : " columns");
+    out = PutInteger(out, wide.detail);
+    out = Put(out, wide.detail == 1 ? " column" : " columns");
     return Put(out, "; the rest of the line shifts right");
 }
 
-void Add(LineFindings& found, std::size_t offset, Kind kind, std::size_t position = 0) {
-    found.items[found.count++] = {offset == std::string_view::npos ? 1 : offset + 1, kind,
-                                  static_cast<std::uint8_t>(position)};
+Finding& Add(LineFindings& found, std::size_t offset, Kind kind) {
+    Finding& item = found.items[found.count++];
+    item = {offset == std::string_view::npos ? 1 : offset + 1, kind, 0, 0, 0, 0};
+    return item;
 }
 
 }  // namespace
 
-LineFindings FindingsOf(const RecordDiagnostics& diagnostics, std::uint32_t overflowing) {
+LineFindings FindingsOf(const ReinforcementRecord& printed, const RecordDiagnostics& diagnostics,
+                        std::uint32_t overflowing) {
     LineFindings found;
-    if (diagnostics.stopOffset != std::string_view::npos) Add(found, diagnostics.stopOffset, Kind::Stop);
+    if (diagnostics.stopOffset != std::string_view::npos) {
+        Finding& stop = Add(found, diagnostics.stopOffset, Kind::Stop);
+        stop.detail = static_cast<std::uint8_t>(diagnostics.stopCharacter);
+        stop.fieldsRead = static_cast<std::uint8_t>(diagnostics.fieldsRead);
+    }
     constexpr std::uint32_t kPositions = (1u << kRecordFieldCount) - 1;
     for (std::uint32_t rest = overflowing & kPositions; rest != 0; rest &= rest - 1) {
         const auto position = static_cast<std::size_t>(std::countr_zero(rest));
-        Add(found, diagnostics.fieldStart[position], Kind::Wide, position);
+        Finding& wide = Add(found, diagnostics.fieldStart[position], Kind::Wide);
+        wide.position = static_cast<std::uint8_t>(position);
+        wide.detail = static_cast<std::uint8_t>(FieldColumns(printed, position));
+        wide.value = PrintedValue(printed, position);
     }
     if (diagnostics.extraNumberOffset != std::string_view::npos) {
         Add(found, diagnostics.extraNumberOffset, Kind::Extra);
@@ -102,12 +110,11 @@ LineFindings FindingsOf(const RecordDiagnostics& diagnostics, std::uint32_t over
     return found;
 }
 
-std::size_t PutMessage(char* out, const Finding& finding, const ReinforcementRecord& printed,
-                       const RecordDiagnostics& diagnostics) {
+std::size_t PutMessage(char* out, const Finding& finding) {
     char* end = out;
     switch (finding.kind) {
-        case Kind::Stop: end = PutStop(out, diagnostics); break;
-        case Kind::Wide: end = PutWide(out, printed, finding.position); break;
+        case Kind::Stop: end = PutStop(out, finding); break;
+        case Kind::Wide: end = PutWide(out, finding); break;
         case Kind::Extra:
             end = Put(out, "more than sixteen numbers; those after the sixteenth are not read");
             break;
@@ -145,13 +152,13 @@ std::uint32_t OwnOverflowingFields(std::uint32_t overflowing, bool continuation)
 
 std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, const ReinforcementRecord& printed,
                                          bool continuation, const RecordDiagnostics& diagnostics) {
-    const findings::LineFindings found =
-        findings::FindingsOf(diagnostics, OwnOverflowingFields(OverflowingFields(printed), continuation));
+    const findings::LineFindings found = findings::FindingsOf(
+        printed, diagnostics, OwnOverflowingFields(OverflowingFields(printed), continuation));
     std::vector<TableWarning> warnings;
     warnings.reserve(found.count);
     char message[findings::kMaxMessageLength];
     for (std::size_t i = 0; i < found.count; ++i) {
-        const std::size_t length = findings::PutMessage(message, found.items[i], printed, diagnostics);
+        const std::size_t length = findings::PutMessage(message, found.items[i]);
         warnings.push_back({lineNumber, found.items[i].column, std::string(message, length)});
     }
     return warnings;

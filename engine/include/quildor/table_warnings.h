@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +38,10 @@ std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, const Reinforce
                                          bool continuation, const RecordDiagnostics& diagnostics);
 
 // Collects the warnings of a run; with `strict`, a run with warnings writes
-// nothing. It holds the first few in memory and the rest, formatted, where
-// they cost no memory, so that a table of any size and any number of
-// mistakes can be reported in full.
+// nothing. It holds the first few in memory as they are, and all of them a
+// few bytes each, the most in a scratch file, so that a table of any size
+// and any number of mistakes can be reported in full; their texts are made
+// as they are handed on.
 class TableWarningCollector : public TableObserver {
 public:
     // How many it keeps as they are, for a short list.
@@ -69,8 +71,8 @@ public:
 private:
     struct Spill;
 
-    // The formatted text held in memory into the scratch file.
-    void SpillFormatted();
+    // The records held in memory into the scratch file.
+    void SpillRecords();
 
     bool m_strict;
     bool m_keepAll;
@@ -78,8 +80,19 @@ private:
     std::size_t m_count = 0;
     std::size_t m_lineCount = 0;
     std::vector<TableWarning> m_first;
-    std::string m_formatted;        // the latest, formatted
+    std::size_t m_spillAt;
+    std::string m_records;           // the latest, as records
+    std::size_t m_lastLine = 0;      // the line of the latest record
     std::unique_ptr<Spill> m_spill;  // the earlier ones, when there are many
+    std::size_t m_spilledLastLine = 0;  // the line of the latest record there
+    bool m_spillStopped = false;        // no scratch file, or a failed write
 };
+
+namespace testing {
+// Makes collectors made from now on move their records to the scratch file
+// once they hold `bytes` (and read them back in blocks as small), or once
+// they hold the usual amount again with nothing. Tests only.
+void SpillWarningsAt(std::optional<std::size_t> bytes);
+}  // namespace testing
 
 }  // namespace quildor
