@@ -80,7 +80,7 @@ private:
     std::size_t m_count = 0;
     std::size_t m_lineCount = 0;
     std::vector<TableWarning> m_first;
-    std::size_t m_spillAt;
+    std::size_t m_spillAt;           // records held before they go to the scratch file
     std::string m_records;           // the latest, as records
     std::size_t m_lastLine = 0;      // the line of the latest record
     std::unique_ptr<Spill> m_spill;  // the earlier ones, when there are many
