@@ -19,7 +19,7 @@ namespace {
 
 // The records held before they go to the scratch file, the blocks they come
 // back in, and the runs of text handed on.
-constexpr std::size_t kSpillAt = 1 << 20;
+constexpr std::size_t kSpillAt = 256 << 10;
 std::optional<std::size_t> g_spillAt;
 
 // Makes the texts of records and hands them on in runs of about `block`.
