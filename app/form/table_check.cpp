@@ -7,8 +7,8 @@ TableCheck::TableCheck(Ask ask) : m_ask(std::move(ask)), m_warnings(false, false
 void TableCheck::OnTableOpened(const std::string& fileName) { m_warnings.OnTableOpened(fileName); }
 
 void TableCheck::OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed, bool continuation,
-                               const RecordDiagnostics& diagnostics) {
-    m_warnings.OnSuspectLine(lineNumber, printed, continuation, diagnostics);
+                               const RecordDiagnostics& diagnostics, std::uint32_t overflowing) {
+    m_warnings.OnSuspectLine(lineNumber, printed, continuation, diagnostics, overflowing);
 }
 
 bool TableCheck::ProceedToWrite() {

@@ -23,7 +23,7 @@ public:
 
     void OnTableOpened(const std::string& fileName) override;
     void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed, bool continuation,
-                       const RecordDiagnostics& diagnostics) override;
+                       const RecordDiagnostics& diagnostics, std::uint32_t overflowing) override;
     bool MayDeclineToWrite() const override { return true; }
     bool ProceedToWrite() override;
 

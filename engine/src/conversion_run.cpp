@@ -10,6 +10,7 @@
 #include "quildor/messages.h"
 #include "quildor/output_line_list.h"
 #include "quildor/rebar_format.h"
+#include "quildor/table_warnings.h"
 #include "quildor/unit_headers.h"
 #include "target_file.h"
 
@@ -18,9 +19,6 @@ namespace {
 
 // Makes the stored directory current; one that is gone leaves it as it is.
 void MakeCurrent(const std::string& directory) { files::EnterDirectory(directory); }
-
-// The positions that a continuation prints from the record before it.
-constexpr std::uint32_t kCarriedFields = 0b11;
 
 // A line as the file holds it: every line end as CR LF.
 std::string ForFile(std::string_view line) {
@@ -90,10 +88,10 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
         carriedUnitKey = record.unitKey;
 
         if (observer) {
-            if (continuation) overflowing &= ~kCarriedFields;
+            overflowing = OwnOverflowingFields(overflowing, continuation);
             if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
                 diagnostics.extraNumberOffset != std::string_view::npos) {
-                observer->OnSuspectLine(lineNumber, record, continuation, diagnostics);
+                observer->OnSuspectLine(lineNumber, record, continuation, diagnostics, overflowing);
             }
         }
     }

@@ -28,7 +28,7 @@ class PauseAt : public quildor::TableObserver {
 public:
     explicit PauseAt(std::size_t line) : m_line(line) {}
     void OnSuspectLine(std::size_t lineNumber, const quildor::ReinforcementRecord&, bool,
-                       const quildor::RecordDiagnostics&) override {
+                       const quildor::RecordDiagnostics&, std::uint32_t) override {
         if (lineNumber != m_line) return;
         std::fputs("paused\n", stdout);
         std::fflush(stdout);

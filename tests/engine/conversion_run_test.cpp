@@ -343,7 +343,8 @@ TEST(ConversionFailures, AReadFailureLeavesTheTargetAsItWas) {
 // the same way: the target as it was, nothing left behind.
 class ThrowsAtLine : public TableObserver {
 public:
-    void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord&, bool, const RecordDiagnostics&) override {
+    void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord&, bool, const RecordDiagnostics&,
+                       std::uint32_t) override {
         if (lineNumber == 2) throw std::bad_alloc();
     }
 };
@@ -427,7 +428,8 @@ TEST(ConversionFailures, AWriteFailureOfANewTargetLeavesNoFile) {
 class Refusing : public TableObserver {
 public:
     std::vector<std::size_t> lines;
-    void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord&, bool, const RecordDiagnostics&) override {
+    void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord&, bool, const RecordDiagnostics&,
+                       std::uint32_t) override {
         lines.push_back(lineNumber);
     }
     bool ProceedToWrite() override { return false; }

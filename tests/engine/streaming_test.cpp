@@ -140,6 +140,29 @@ TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
     }
 }
 
+// Warnings that wait in the scratch file come back as they went: records
+// cut at the end of any block read back, the latest ones still in memory.
+TEST(Streaming, WarningsThatWaitInTheScratchFileComeBackTheSame) {
+    std::mt19937 random(44);
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", RandomTable(random, 2000));
+    const std::string workDir = dir.str(), description = "";
+    const std::string target = testing::Joined(workDir, "out.inp");
+    const Reference expected = Expected(workDir, description);
+    for (const std::size_t bytes : {1, 7, 100, 4096}) {
+        testing::SpillWarningsAt(bytes);
+        TableWarningCollector warnings(false);
+        ConversionOptions options;
+        options.observer = &warnings;
+        Quiet shell;
+        ASSERT_EQ(RunConversion({workDir, description, target}, shell, options), ConversionOutcome::Completed);
+        std::string found;
+        warnings.ForEachFormatted([&](std::string_view text) { found += text; });
+        EXPECT_EQ(found, expected.warnings) << bytes;
+    }
+    testing::SpillWarningsAt(std::nullopt);
+}
+
 // A line far longer than the reader's buffer is read in pieces, never held.
 TEST(Streaming, ALineLongerThanTheBufferIsReadInPieces) {
     TempDir dir;

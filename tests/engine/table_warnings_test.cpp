@@ -37,6 +37,9 @@ TEST(TableWarnings, NameWhatLooksWrongAndWhere) {
     EXPECT_EQ(WarningsFor("1\x01\n"),
               Texts{"REINF.PRN:7:2: reading stopped at byte 0x01: no number starts there; "
                     "fields 2 to 16 read as 0"});
+    EXPECT_EQ(WarningsFor("1 2 \xE9\n"),
+              Texts{"REINF.PRN:7:5: reading stopped at byte 0xE9: no number starts there; "
+                    "fields 3 to 16 read as 0"});
     EXPECT_EQ(WarningsFor("1 101 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99\n"),
               Texts{"REINF.PRN:7:35: more than sixteen numbers; those after the sixteenth are "
                     "not read"});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,8 +41,11 @@ public:
     // unit key that a continuation carries). Only such lines come here, in
     // table order. `printed` is the record as its data line shows it: a
     // continuation already carries the code and key of the record before it.
+    // `overflowing` holds the positions (bit n for position n) printed wider
+    // than their columns, as OwnOverflowingFields
+    // (quildor/table_warnings.h) gives them.
     virtual void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed, bool continuation,
-                               const RecordDiagnostics& diagnostics) = 0;
+                               const RecordDiagnostics& diagnostics, std::uint32_t overflowing) = 0;
     // Whether ProceedToWrite may yet say no. While it may, bytes for
     // standard output wait in a scratch file, never in memory.
     virtual bool MayDeclineToWrite() const { return true; }

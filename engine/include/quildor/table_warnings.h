@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,11 @@ struct TableWarning {
 // "NAME:LINE:COLUMN: message", NAME being the table's file name as found.
 std::string FormatTableWarning(const std::string& tableName, const TableWarning& warning);
 
+// The positions printed wider than their columns (bit n for position n)
+// that a warning names: a continuation prints the carried code and key of
+// the record before it, whose line has had its say about them.
+std::uint32_t OwnOverflowingFields(std::uint32_t overflowing, bool continuation);
+
 // The warnings for one table line: reading stopped at a character that
 // cannot begin a number, more than sixteen numbers, values wider than their
 // columns. `printed` is the record as its data line shows it. In column order.
@@ -31,9 +38,10 @@ std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, const Reinforce
                                          bool continuation, const RecordDiagnostics& diagnostics);
 
 // Collects the warnings of a run; with `strict`, a run with warnings writes
-// nothing. It holds the first few in memory and the rest, formatted, where
-// they cost no memory, so that a table of any size and any number of
-// mistakes can be reported in full.
+// nothing. It holds the first few in memory as they are, and all of them a
+// few bytes each, the most in a scratch file, so that a table of any size
+// and any number of mistakes can be reported in full; their texts are made
+// as they are handed on.
 class TableWarningCollector : public TableObserver {
 public:
     // How many it keeps as they are, for a short list.
@@ -45,7 +53,7 @@ public:
 
     void OnTableOpened(const std::string& fileName) override { m_tableName = fileName; }
     void OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord& printed, bool continuation,
-                       const RecordDiagnostics& diagnostics) override;
+                       const RecordDiagnostics& diagnostics, std::uint32_t overflowing) override;
     bool MayDeclineToWrite() const override { return m_strict; }
     bool ProceedToWrite() override { return !(m_strict && m_count > 0); }
 
@@ -63,14 +71,28 @@ public:
 private:
     struct Spill;
 
+    // The records held in memory into the scratch file.
+    void SpillRecords();
+
     bool m_strict;
     bool m_keepAll;
     std::string m_tableName = "REINF.PRN";
     std::size_t m_count = 0;
     std::size_t m_lineCount = 0;
     std::vector<TableWarning> m_first;
-    std::string m_formatted;        // the latest, formatted
+    std::size_t m_spillAt;           // records held before they go to the scratch file
+    std::string m_records;           // the latest, as records
+    std::size_t m_lastLine = 0;      // the line of the latest record
     std::unique_ptr<Spill> m_spill;  // the earlier ones, when there are many
+    std::size_t m_spilledLastLine = 0;  // the line of the latest record there
+    bool m_spillStopped = false;        // no scratch file, or a failed write
 };
+
+namespace testing {
+// Makes collectors made from now on move their records to the scratch file
+// once they hold `bytes` (and read them back in blocks as small), or once
+// they hold the usual amount again with nothing. Tests only.
+void SpillWarningsAt(std::optional<std::size_t> bytes);
+}  // namespace testing
 
 }  // namespace quildor
