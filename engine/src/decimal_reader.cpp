@@ -1,13 +1,20 @@
 #include "quildor/decimal_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "digit_words.h"
+#include "nearest_double.h"
 
 namespace quildor {
 namespace {
@@ -15,36 +22,136 @@ namespace {
 using namespace digits;
 
 // The digits of a number's mantissa: the first 19 significant ones as a
-// whole number, and what places them.
+// whole number, and what places them: the mantissa is digits * 10^(dropped
+// digits - fraction digits), but for the dropped digits' own value.
 struct Mantissa {
     std::uint64_t digits = 0;
-    int significantDigits = 0;
-    long long droppedDigits = 0;   // significant digits before the point past the 19 kept
-    long long fractionDigits = 0;  // digits after the point, up to the last one kept
+    int significantDigits = 0;     // kept in `digits`
+    long long droppedDigits = 0;   // significant digits past the kept ones, that the scale counts
+    long long fractionDigits = 0;  // digits after the point that the scale counts
     bool anyDigit = false;
+    bool truncated = false;        // a dropped digit is not zero
 };
+
+constexpr int kKeptDigits = 19;  // 10^19 - 1 still fits in 64 bits
+
+// Up to eight characters at `p`, none past `end`; zero bytes (no digits)
+// stand for those past it.
+inline std::uint64_t LoadUpToEight(const char* p, const char* end) {
+    if (end - p >= 8) return LoadWord(p);
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, static_cast<std::size_t>(end - p));
+    return word;
+}
+
+// Reads a run of digits from `p`, eight at a time, into the mantissa; returns
+// where it ends.
+const char* ReadDigitRun(const char* p, const char* end, Mantissa& m, bool afterPoint) {
+    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+    for (;;) {
+        const std::uint64_t word = LoadUpToEight(p, end);
+        const unsigned run = DigitRun(word);
+        if (run == 0) return p;
+        m.anyDigit = true;
+        unsigned zeros = 0;  // zeros before the first significant digit still scale
+        if (m.significantDigits == 0) {
+            const std::uint64_t nonZero = word ^ kZeros;
+            zeros = std::min(run, nonZero == 0 ? 8u : static_cast<unsigned>(std::countr_zero(nonZero)) / 8);
+            if (afterPoint) m.fractionDigits += zeros;
+        }
+        if (zeros < run) {
+            const unsigned kept = std::min(run - zeros, static_cast<unsigned>(kKeptDigits - m.significantDigits));
+            if (kept > 0) {
+                m.digits = m.digits * kExactWholePowersOfTen[kept] + DigitsValue(word >> (8 * zeros), kept);
+                m.significantDigits += static_cast<int>(kept);
+                if (afterPoint) m.fractionDigits += kept;
+            }
+            const unsigned dropped = run - zeros - kept;
+            if (dropped > 0) {
+                if (!afterPoint) m.droppedDigits += dropped;
+                const std::uint64_t rest = (word ^ kZeros) >> (8 * (zeros + kept));
+                if (dropped < 8 ? (rest & ((std::uint64_t{1} << (8 * dropped)) - 1)) != 0 : rest != 0) m.truncated = true;
+            }
+        }
+        p += run;
+        if (run < 8) return p;
+    }
+}
+
+#if defined(__SSE2__)
+// The value of the first `count` characters of the word (0 to 8), all digits.
+inline std::uint64_t LeadingDigitsValue(std::uint64_t word, unsigned count) {
+    return count == 0 ? 0 : DigitsValue(word, count);
+}
+
+// The fast path for a mantissa shorter than 32 characters with at least 33
+// to read: its digits and point found from masks of one 32-byte block, the
+// digits after the point moved over it, the first 19 significant ones read
+// eight at a time, with no branch on how many there are. Null when the
+// mantissa does not end in the block.
+const char* ReadMantissaInBlock(const char* p, Mantissa& m) {
+    const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto digitMask = [](__m128i text) {
+        const __m128i value = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(value, _mm_set1_epi8(9)), value)));
+    };
+    const __m128i low = load(p);
+    const __m128i high = load(p + 16);
+    const std::uint32_t digit = digitMask(low) | digitMask(high) << 16;
+    const auto whole = static_cast<unsigned>(std::countr_one(digit));
+    if (whole >= 31) return nullptr;
+    const bool point = p[whole] == '.';
+    const unsigned fraction = point ? static_cast<unsigned>(std::countr_one(digit >> (whole + 1))) : 0;
+    const unsigned length = whole + point + fraction;
+    if (length >= 32) return nullptr;
+    // The characters before `whole` as they stand, those after it one on.
+    const __m128i before = _mm_set1_epi8(static_cast<char>(whole));
+    const __m128i lowIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i highIndex = _mm_add_epi8(lowIndex, _mm_set1_epi8(16));
+    const auto pick = [](__m128i inPlace, __m128i next, __m128i keep) {
+        return _mm_or_si128(_mm_and_si128(keep, inPlace), _mm_andnot_si128(keep, next));
+    };
+    const __m128i digitsLow = pick(low, load(p + 1), _mm_cmplt_epi8(lowIndex, before));
+    const __m128i digitsHigh = pick(high, load(p + 17), _mm_cmplt_epi8(highIndex, before));
+    alignas(16) char digits[64];
+    _mm_store_si128(reinterpret_cast<__m128i*>(digits), digitsLow);
+    _mm_store_si128(reinterpret_cast<__m128i*>(digits + 16), digitsHigh);
+    _mm_store_si128(reinterpret_cast<__m128i*>(digits + 32), _mm_setzero_si128());
+    _mm_store_si128(reinterpret_cast<__m128i*>(digits + 48), _mm_setzero_si128());
+    const __m128i zero = _mm_set1_epi8('0');
+    const std::uint32_t zeros = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(digitsLow, zero))) |
+                                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(digitsHigh, zero))) << 16;
+    const unsigned count = whole + fraction;  // at most 31
+    const unsigned leading = std::min(count, static_cast<unsigned>(std::countr_one(zeros)));
+    const unsigned significant = count - leading;
+    const unsigned kept = std::min(significant, static_cast<unsigned>(kKeptDigits));
+    const char* first = digits + leading;
+    const unsigned a = std::min(kept, 8u);
+    const unsigned b = std::min(kept - a, 8u);
+    const unsigned c = kept - a - b;
+    m.digits = (LeadingDigitsValue(LoadWord(first), a) * kExactWholePowersOfTen[b] +
+                LeadingDigitsValue(LoadWord(first + 8), b)) * kExactWholePowersOfTen[c] +
+               LeadingDigitsValue(LoadWord(first + 16), c);
+    m.significantDigits = static_cast<int>(kept);
+    m.droppedDigits = significant - kept;
+    m.fractionDigits = fraction;
+    m.anyDigit = count > 0;
+    m.truncated = ((~zeros & ((std::uint32_t{1} << count) - 1)) >> (leading + kept)) != 0;
+    return p + length;
+}
+#endif
 
 // Reads digits with at most one point from `p`; returns where they end.
 const char* ReadMantissa(const char* p, const char* end, Mantissa& m) {
-    bool seenPoint = false;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (c == '.' && !seenPoint) {
-            seenPoint = true;
-            continue;
-        }
-        if (!IsDigit(c)) break;
-        m.anyDigit = true;
-        if (m.significantDigits == 0 && c == '0') {
-            if (seenPoint) ++m.fractionDigits;  // 0.0125: the zeros still scale
-        } else if (m.significantDigits < 19) {
-            m.digits = m.digits * 10 + static_cast<unsigned>(c - '0');
-            ++m.significantDigits;
-            if (seenPoint) ++m.fractionDigits;
-        } else if (!seenPoint) {
-            ++m.droppedDigits;
-        }
+#if defined(__SSE2__)
+    if (end - p >= 33) {
+        if (const char* q = ReadMantissaInBlock(p, m)) return q;
+        m = Mantissa{};
     }
+#endif
+    p = ReadDigitRun(p, end, m, false);
+    if (p != end && *p == '.') p = ReadDigitRun(p + 1, end, m, true);
     return p;
 }
 
@@ -126,7 +233,8 @@ const char* ReadDecimal(const char* begin, const char* end, double& value) {
     if (mantissa.significantDigits > 0) {
         // The number is digits * 10^scale, exactly, when nothing was dropped.
         const long long scale = exponent + mantissa.droppedDigits - mantissa.fractionDigits;
-        if (!ConvertExactly(mantissa, scale, magnitude)) {
+        if (!ConvertExactly(mantissa, scale, magnitude) &&
+            !NearestDouble(mantissa.digits, scale, mantissa.truncated, magnitude)) {
             // Digits before the point of the number's first significant digit.
             const long long decimalMagnitude = scale + mantissa.significantDigits;
             magnitude = ConvertText(digitsBegin, numberEnd, decimalMagnitude);
