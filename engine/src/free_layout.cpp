@@ -1,0 +1,248 @@
+#include "free_layout.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "digit_words.h"
+#include "fixed_columns.h"
+#include "quildor/decimal_reader.h"
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#define QUILDOR_FREE_X86 1
+// GCC 12's AVX-512 header warns of its own placeholder variables; clang
+// knows neither the warning nor the need.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
+#endif
+
+namespace quildor::free_layout {
+namespace {
+
+using fixed::Level;
+constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::size_t kBlock = 64;
+constexpr std::size_t kWords = kMaxLineLength / kBlock + 1;  // and one of blanks past the end
+
+// One bit a character of a 64-byte block: set for a blank (space, tab,
+// newline, vertical tab, form feed, CR), as digits::IsSpace has it.
+std::uint64_t BlankBitsScalar(const char* block) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) bits |= std::uint64_t{digits::IsSpace(block[i])} << i;
+    return bits;
+}
+
+#if defined(QUILDOR_FREE_X86)
+__attribute__((target("sse2"))) inline std::uint64_t BlankBitsSse2(const char* block) {
+    std::uint64_t bits = 0;
+    for (std::size_t at = 0; at < kBlock; at += 16) {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
+        const __m128i control = _mm_sub_epi8(text, _mm_set1_epi8('\t'));  // tab to CR: 0 to 4
+        const __m128i isControl = _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control);
+        const __m128i isBlank = _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8(' ')), isControl);
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isBlank))) << at;
+    }
+    return bits;
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t BlankBitsAvx2(const char* block) {
+    std::uint64_t bits = 0;
+    for (std::size_t at = 0; at < kBlock; at += 32) {
+        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + at));
+        const __m256i control = _mm256_sub_epi8(text, _mm256_set1_epi8('\t'));
+        const __m256i isControl = _mm256_cmpeq_epi8(_mm256_min_epu8(control, _mm256_set1_epi8(4)), control);
+        const __m256i isBlank = _mm256_or_si256(_mm256_cmpeq_epi8(text, _mm256_set1_epi8(' ')), isControl);
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isBlank))) << at;
+    }
+    return bits;
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t BlankBitsAvx512(const char* block) {
+    const __m512i text = _mm512_loadu_si512(block);
+    const __mmask64 isControl = _mm512_cmple_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('\t')), _mm512_set1_epi8(4));
+    return isControl | _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(' '));
+}
+#endif
+
+// The line's block at `at`; the last, partial one copied into `tail` with
+// blanks after the line's end.
+inline const char* BlockAt(const char* text, std::size_t size, std::size_t at, char (&tail)[kBlock]) {
+    if (at + kBlock <= size) return text + at;
+    std::memset(tail, ' ', kBlock);
+    std::memcpy(tail, text + at, size - at);
+    return tail;
+}
+
+// The blank mask of a whole line, one level's compares for each block.
+using BlankFill = void (*)(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]);
+
+void FillScalar(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
+    char tail[kBlock];
+    for (std::size_t at = 0; at < size; at += kBlock) blank[at / kBlock] = BlankBitsScalar(BlockAt(text, size, at, tail));
+}
+
+#if defined(QUILDOR_FREE_X86)
+__attribute__((target("sse2"))) void FillSse2(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
+    char tail[kBlock];
+    for (std::size_t at = 0; at < size; at += kBlock) blank[at / kBlock] = BlankBitsSse2(BlockAt(text, size, at, tail));
+}
+
+__attribute__((target("avx2"))) void FillAvx2(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
+    char tail[kBlock];
+    for (std::size_t at = 0; at < size; at += kBlock) blank[at / kBlock] = BlankBitsAvx2(BlockAt(text, size, at, tail));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void FillAvx512(const char* text, std::size_t size,
+                                                            std::uint64_t (&blank)[kWords]) {
+    char tail[kBlock];
+    for (std::size_t at = 0; at < size; at += kBlock) blank[at / kBlock] = BlankBitsAvx512(BlockAt(text, size, at, tail));
+}
+#endif
+
+BlankFill FillFor(Level level) {
+    switch (level) {
+#if defined(QUILDOR_FREE_X86)
+        case Level::Sse2: return FillSse2;
+        case Level::Avx2: return FillAvx2;
+        case Level::Avx512: return FillAvx512;
+#endif
+        default: return FillScalar;
+    }
+}
+
+// Whether a level's blank mask is the scalar one on every byte value, in
+// every position of a block: the self-check before a level is trusted.
+bool AgreesWithTheScalarMask(Level level) {
+    const BlankFill fill = FillFor(level);
+    char text[4 * kBlock];
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+        for (std::size_t i = 0; i < sizeof text; ++i) text[i] = static_cast<char>((i * 37 + shift * 101) % 256);
+        std::uint64_t got[kWords];
+        std::uint64_t expected[kWords];
+        fill(text, sizeof text, got);
+        FillScalar(text, sizeof text, expected);
+        if (std::memcmp(got, expected, 4 * sizeof(std::uint64_t)) != 0) return false;
+    }
+    return true;
+}
+
+// The blank mask for the level the fixed-column reader runs at, or the
+// best one below it that passed its self-check.
+BlankFill ChosenFill() {
+    static const std::array<bool, 4> trusted = [] {
+        std::array<bool, 4> levels{};
+        for (Level level : {Level::None, Level::Sse2, Level::Avx2, Level::Avx512}) {
+            levels[static_cast<std::size_t>(level)] =
+                level == Level::None || (fixed::LevelAvailable(level) && AgreesWithTheScalarMask(level));
+        }
+        return levels;
+    }();
+    auto level = static_cast<std::size_t>(fixed::ActiveLevel());
+    while (!trusted[level]) --level;
+    return FillFor(static_cast<Level>(level));
+}
+
+// The items of the line, from its blank mask: where the first seventeen
+// begin and the first sixteen end.
+struct Items {
+    std::size_t count = 0;  // up to 17
+    std::size_t begin[kRecordFieldCount + 1];
+    std::size_t end[kRecordFieldCount];
+};
+
+void FindItems(const std::uint64_t (&blank)[kWords], std::size_t size, Items& items) {
+    std::size_t ends = 0;
+    std::uint64_t blankBefore = 1;  // the line starts after a blank
+    for (std::size_t word = 0; word * kBlock < size && items.count <= kRecordFieldCount; ++word) {
+        const std::uint64_t bits = blank[word];
+        std::uint64_t begins = ~bits & ((bits << 1) | blankBefore);
+        std::uint64_t endings = ~bits & ((bits >> 1) | (blank[word + 1] << 63));
+        blankBefore = bits >> 63;
+        for (; begins != 0 && items.count <= kRecordFieldCount; begins &= begins - 1) {
+            items.begin[items.count++] = word * kBlock + static_cast<std::size_t>(std::countr_zero(begins));
+        }
+        for (; endings != 0 && ends < kRecordFieldCount; endings &= endings - 1) {
+            items.end[ends++] = word * kBlock + static_cast<std::size_t>(std::countr_zero(endings)) + 1;
+        }
+    }
+}
+
+constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+constexpr std::uint64_t kZeroColumn = 0x3020202020202020ULL;  // "       0"
+constexpr std::size_t kColumnItem = fixed::kColumnWidth - 1;  // the longest item a column takes
+
+// Mathcad's layout made from the line's items: each of up to seven
+// characters right-aligned in its column of eight, the eight bytes that end
+// it loaded and those before the item made blanks; "0" for the others.
+// Returns one bit for each item too long for a column.
+unsigned SetColumns(const char* text, const Items& items, std::size_t fields, char (&columns)[fixed::kLineLength]) {
+    unsigned tooLong = 0;
+    for (std::size_t i = 0; i < kRecordFieldCount; ++i) {
+        std::uint64_t column = kZeroColumn;
+        if (i < fields) {
+            const std::size_t end = items.end[i];
+            const std::size_t length = end - items.begin[i];
+            if (length <= kColumnItem) {
+                // Lines have at least eight characters: a first item ending
+                // before the eighth is shifted into place.
+                const std::uint64_t word =
+                    end >= 8 ? digits::LoadWord(text + end - 8) : digits::LoadWord(text) << (8 * (8 - end));
+                const std::uint64_t item = ~std::uint64_t{0} << (8 * (8 - length));
+                column = (word & item) | (kBlanks & ~item);
+            } else {
+                tooLong |= 1u << i;
+            }
+        }
+        std::memcpy(columns + i * fixed::kColumnWidth, &column, sizeof column);
+    }
+    return tooLong;
+}
+
+// Reads item `i` on its own: true when it is a number that ends where the
+// item ends.
+bool ReadItem(const char* text, std::size_t size, const Items& items, std::size_t i, double& value) {
+    return ReadDecimal(text + items.begin[i], text + size, value) == text + items.end[i];
+}
+
+}  // namespace
+
+Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
+             std::size_t& fields, std::size_t& extra) {
+    const std::size_t size = line.size();
+    if (!digits::kWordAtATime || size < 8 || size > kMaxLineLength) return Outcome::Refused;
+    const char* const text = line.data();
+    std::uint64_t blank[kWords];
+    ChosenFill()(text, size, blank);
+    blank[(size - 1) / kBlock + 1] = ~std::uint64_t{0};
+    Items items;
+    FindItems(blank, size, items);
+    fields = items.count < kRecordFieldCount ? items.count : kRecordFieldCount;
+    extra = items.count > kRecordFieldCount ? items.begin[kRecordFieldCount] : kNone;
+    for (std::size_t i = 0; i < fields; ++i) starts[i] = items.begin[i];
+
+    char columns[fixed::kLineLength];
+    const unsigned tooLong = SetColumns(text, items, fields, columns);
+    std::uint8_t columnStarts[fixed::kColumns];
+    if (fixed::ReadFixedColumns(columns, values, columnStarts)) {
+        for (unsigned rest = tooLong; rest != 0; rest &= rest - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(rest));
+            if (!ReadItem(text, size, items, i, values[i])) return Outcome::Refused;
+        }
+        return Outcome::Columns;
+    }
+    for (std::size_t i = 0; i < fields; ++i) {
+        if (!ReadItem(text, size, items, i, values[i])) return Outcome::Refused;
+    }
+    for (std::size_t i = fields; i < kRecordFieldCount; ++i) values[i] = 0;
+    return Outcome::OneByOne;
+}
+
+}  // namespace quildor::free_layout
