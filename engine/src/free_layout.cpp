@@ -72,40 +72,64 @@ __attribute__((target("avx512f,avx512bw"))) inline std::uint64_t BlankBitsAvx512
 }
 #endif
 
-// The line's block at `at`; the last, partial one copied into `tail` with
-// blanks after the line's end.
-inline const char* BlockAt(const char* text, std::size_t size, std::size_t at, char (&tail)[kBlock]) {
-    if (at + kBlock <= size) return text + at;
-    std::memset(tail, ' ', kBlock);
-    std::memcpy(tail, text + at, size - at);
-    return tail;
+// A line shorter than a block (but of eight characters at least), copied
+// into one with blanks after it: copies of fixed sizes, overlapping.
+inline void CopyShortLine(const char* text, std::size_t size, char (&block)[kBlock]) {
+    std::memset(block, ' ', kBlock);
+    const std::size_t piece = size >= 32 ? 32 : size >= 16 ? 16 : 8;
+    if (piece == 32) {
+        std::memcpy(block, text, 32);
+        std::memcpy(block + size - 32, text + size - 32, 32);
+    } else if (piece == 16) {
+        std::memcpy(block, text, 16);
+        std::memcpy(block + size - 16, text + size - 16, 16);
+    } else {
+        std::memcpy(block, text, 8);
+        std::memcpy(block + size - 8, text + size - 8, 8);
+    }
 }
 
-// The blank mask of a whole line, one level's compares for each block.
+// The blank mask of a whole line, one level's compares for each block; the
+// last, partial block is the line's last 64 bytes, shifted, or for a short
+// line a padded copy. Bits past the line's end are set.
+#define QUILDOR_FILL_BLANKS(BITS)                                                          \
+    std::size_t at = 0;                                                                    \
+    for (; at + kBlock <= size; at += kBlock) blank[at / kBlock] = BITS(text + at);       \
+    if (at < size) {                                                                       \
+        const std::size_t rest = size - at;                                                \
+        std::uint64_t bits;                                                                \
+        if (size >= kBlock) {                                                              \
+            bits = BITS(text + size - kBlock) >> (kBlock - rest);                          \
+        } else {                                                                           \
+            char block[kBlock];                                                            \
+            CopyShortLine(text, size, block);                                              \
+            bits = BITS(block);                                                            \
+        }                                                                                  \
+        blank[at / kBlock] = bits | (~std::uint64_t{0} << rest);                           \
+    }
+
 using BlankFill = void (*)(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]);
 
 void FillScalar(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
-    char tail[kBlock];
-    for (std::size_t at = 0; at < size; at += kBlock) blank[at / kBlock] = BlankBitsScalar(BlockAt(text, size, at, tail));
+    QUILDOR_FILL_BLANKS(BlankBitsScalar)
 }
 
 #if defined(QUILDOR_FREE_X86)
 __attribute__((target("sse2"))) void FillSse2(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
-    char tail[kBlock];
-    for (std::size_t at = 0; at < size; at += kBlock) blank[at / kBlock] = BlankBitsSse2(BlockAt(text, size, at, tail));
+    QUILDOR_FILL_BLANKS(BlankBitsSse2)
 }
 
 __attribute__((target("avx2"))) void FillAvx2(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
-    char tail[kBlock];
-    for (std::size_t at = 0; at < size; at += kBlock) blank[at / kBlock] = BlankBitsAvx2(BlockAt(text, size, at, tail));
+    QUILDOR_FILL_BLANKS(BlankBitsAvx2)
 }
 
 __attribute__((target("avx512f,avx512bw"))) void FillAvx512(const char* text, std::size_t size,
                                                             std::uint64_t (&blank)[kWords]) {
-    char tail[kBlock];
-    for (std::size_t at = 0; at < size; at += kBlock) blank[at / kBlock] = BlankBitsAvx512(BlockAt(text, size, at, tail));
+    QUILDOR_FILL_BLANKS(BlankBitsAvx512)
 }
 #endif
+
+#undef QUILDOR_FILL_BLANKS
 
 BlankFill FillFor(Level level) {
     switch (level) {
@@ -151,28 +175,62 @@ BlankFill ChosenFill() {
 }
 
 // The items of the line, from its blank mask: where the first seventeen
-// begin and the first sixteen end.
+// begin and the first sixteen end (with room for positions written past
+// them).
+constexpr std::size_t kPositions = kRecordFieldCount + 1 + kBlock / 2 + 4;
 struct Items {
     std::size_t count = 0;  // up to 17
-    std::size_t begin[kRecordFieldCount + 1];
-    std::size_t end[kRecordFieldCount];
+    std::size_t ends = 0;
+    std::size_t begin[kPositions];
+    std::size_t end[kPositions];
 };
 
+// The count of set bits without the POPCNT instruction, which not every
+// x86-64 processor has (std::popcount would call the runtime's routine).
+inline std::size_t BitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555ULL;
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    return static_cast<std::size_t>((((bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0FULL) * 0x0101010101010101ULL) >> 56);
+}
+
+// The position of the lowest set bit, which it then clears; with none, 63
+// (the top bit keeps the count clear of the case of no bit at all).
+inline std::size_t TakeLowest(std::uint64_t& bits) {
+    const auto position = static_cast<std::size_t>(std::countr_zero(bits | std::uint64_t{1} << 63));
+    bits &= bits - 1;
+    return position;
+}
+
+// Appends the positions of one word's beginnings and endings of items, four
+// of each at a time whatever their count, so that the count costs a branch
+// only once in four and the two run side by side; positions written past
+// the count are of no account.
+inline void AppendPositions(std::uint64_t begins, std::uint64_t endings, std::size_t base, Items& items) {
+    const std::size_t beginCount = BitCount(begins);
+    const std::size_t endCount = BitCount(endings);
+    const std::size_t most = beginCount > endCount ? beginCount : endCount;
+    std::size_t* begin = items.begin + items.count;
+    std::size_t* end = items.end + items.ends;
+    for (std::size_t done = 0; done < most; done += 4) {
+        for (std::size_t i = done; i < done + 4; ++i) {
+            begin[i] = base + TakeLowest(begins);
+            end[i] = base + 1 + TakeLowest(endings);
+        }
+    }
+    items.count += beginCount;
+    items.ends += endCount;
+}
+
 void FindItems(const std::uint64_t (&blank)[kWords], std::size_t size, Items& items) {
-    std::size_t ends = 0;
     std::uint64_t blankBefore = 1;  // the line starts after a blank
     for (std::size_t word = 0; word * kBlock < size && items.count <= kRecordFieldCount; ++word) {
         const std::uint64_t bits = blank[word];
-        std::uint64_t begins = ~bits & ((bits << 1) | blankBefore);
-        std::uint64_t endings = ~bits & ((bits >> 1) | (blank[word + 1] << 63));
+        const std::uint64_t begins = ~bits & ((bits << 1) | blankBefore);
+        const std::uint64_t endings = ~bits & ((bits >> 1) | (blank[word + 1] << 63));
         blankBefore = bits >> 63;
-        for (; begins != 0 && items.count <= kRecordFieldCount; begins &= begins - 1) {
-            items.begin[items.count++] = word * kBlock + static_cast<std::size_t>(std::countr_zero(begins));
-        }
-        for (; endings != 0 && ends < kRecordFieldCount; endings &= endings - 1) {
-            items.end[ends++] = word * kBlock + static_cast<std::size_t>(std::countr_zero(endings)) + 1;
-        }
+        AppendPositions(begins, endings, word * kBlock, items);
     }
+    if (items.count > kRecordFieldCount + 1) items.count = kRecordFieldCount + 1;
 }
 
 constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
@@ -226,7 +284,7 @@ Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::si
     FindItems(blank, size, items);
     fields = items.count < kRecordFieldCount ? items.count : kRecordFieldCount;
     extra = items.count > kRecordFieldCount ? items.begin[kRecordFieldCount] : kNone;
-    for (std::size_t i = 0; i < fields; ++i) starts[i] = items.begin[i];
+    std::memcpy(starts, items.begin, sizeof starts);
 
     char columns[fixed::kLineLength];
     const unsigned tooLong = SetColumns(text, items, fields, columns);
