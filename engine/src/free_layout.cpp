@@ -289,7 +289,8 @@ Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::si
     char columns[fixed::kLineLength];
     const unsigned tooLong = SetColumns(text, items, fields, columns);
     std::uint8_t columnStarts[fixed::kColumns];
-    if (fixed::ReadFixedColumns(columns, values, columnStarts)) {
+    const unsigned allFields = (1u << fields) - 1;
+    if (tooLong != allFields && fixed::ReadFixedColumns(columns, values, columnStarts)) {
         for (unsigned rest = tooLong; rest != 0; rest &= rest - 1) {
             const auto i = static_cast<std::size_t>(std::countr_zero(rest));
             if (!ReadItem(text, size, items, i, values[i])) return Outcome::Refused;

@@ -65,8 +65,12 @@ constexpr int kExponentBias = 1023;
 constexpr int BinaryPower(int q) { return (((152170 + 65536) * q) >> 16) + 63; }
 
 // The bits of the double nearest w * 10^q; 0 where the result would not be
-// a normal double.
-std::uint64_t NearestBits(std::uint64_t w, int q) {
+// a normal double. `nextAlike` tells whether (w + 1) * 10^q surely rounds to
+// the same double: its product's high word is at most 2^lz + 1 above this
+// one's (and at most 1 below), so when the bits below the mantissa's
+// rounding bit stay clear of both their ends, nothing above them changes
+// and neither is a tie.
+std::uint64_t NearestBits(std::uint64_t w, int q, bool& nextAlike) {
     const Power& power = kPowersOfFive[static_cast<std::size_t>(q - kNearestMinExponent)];
     const int leadingZeros = std::countl_zero(w);
     w <<= leadingZeros;
@@ -83,6 +87,10 @@ std::uint64_t NearestBits(std::uint64_t w, int q) {
     const int upperBit = static_cast<int>(high >> 63);
     const int shift = upperBit + 64 - kMantissaBits - 3;
     std::uint64_t mantissa = high >> shift;
+    const std::uint64_t below = high & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t nextW = w + (std::uint64_t{1} << leadingZeros);  // w + 1, shifted as w is
+    nextAlike = nextW > w && below >= 2 &&
+                below + (std::uint64_t{1} << leadingZeros) + 2 < (std::uint64_t{1} << shift);
     int exponent = BinaryPower(q) + upperBit - leadingZeros + kExponentBias;
     if (exponent <= 0) return 0;
     // Exactly halfway between two doubles (only possible where 5^|q| is
@@ -103,10 +111,13 @@ std::uint64_t NearestBits(std::uint64_t w, int q) {
 
 bool NearestDouble(std::uint64_t w, long long q, bool truncated, double& value) {
     if (w == 0 || q < kNearestMinExponent || q > kNearestMaxExponent) return false;
-    const std::uint64_t bits = NearestBits(w, static_cast<int>(q));
+    bool nextAlike = false;
+    const std::uint64_t bits = NearestBits(w, static_cast<int>(q), nextAlike);
     if (bits == 0) return false;
-    // w + 1 stays below 2^64: a truncated mantissa holds 19 digits.
-    if (truncated && (w == ~std::uint64_t{0} || NearestBits(w + 1, static_cast<int>(q)) != bits)) return false;
+    if (truncated && !nextAlike) {
+        // Both ends, the long way (w + 1 fits: a cut mantissa holds 19 digits).
+        if (w == ~std::uint64_t{0} || NearestBits(w + 1, static_cast<int>(q), nextAlike) != bits) return false;
+    }
     std::memcpy(&value, &bits, sizeof value);
     return true;
 }

@@ -236,6 +236,10 @@ TEST(NearestDouble, ATruncatedMantissaIsAnsweredOnlyWhenItsEndsAgree) {
             ++refused;
             continue;
         }
+        double low = 0, high = 0;
+        ASSERT_TRUE(digits::NearestDouble(w, q, false, low) && digits::NearestDouble(w + 1, q, false, high));
+        ASSERT_EQ(value, low) << w << "e" << q;
+        ASSERT_EQ(value, high) << w << "e" << q;
         const std::string text = std::to_string(w) + more + "e" + std::to_string(q - static_cast<long long>(more.size()));
         ASSERT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
     }
