@@ -1,12 +1,15 @@
 #include "free_layout.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "digit_words.h"
 #include "fixed_columns.h"
+#include "free_layout_packed.h"
 #include "quildor/decimal_reader.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
@@ -270,13 +273,10 @@ bool ReadItem(const char* text, std::size_t size, const Items& items, std::size_
     return ReadDecimal(text + items.begin[i], text + size, value) == text + items.end[i];
 }
 
-}  // namespace
-
-Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
-             std::size_t& fields, std::size_t& extra) {
-    const std::size_t size = line.size();
-    if (!digits::kWordAtATime || size < 8 || size > kMaxLineLength) return Outcome::Refused;
-    const char* const text = line.data();
+// Reads the line's items found from its blank mask: the path for every
+// level, and what the byte-permute path must agree with.
+Outcome ReadItems(const char* text, std::size_t size, double (&values)[kRecordFieldCount],
+                  std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra) {
     std::uint64_t blank[kWords];
     ChosenFill()(text, size, blank);
     blank[(size - 1) / kBlock + 1] = ~std::uint64_t{0};
@@ -303,5 +303,72 @@ Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::si
     for (std::size_t i = fields; i < kRecordFieldCount; ++i) values[i] = 0;
     return Outcome::OneByOne;
 }
+
+// Lines the byte-permute path must read as ReadItems does, before it is
+// trusted: items across the 64-byte edge, blanks before and after, tabs, a
+// CR, fewer fields and more, the longest line it takes.
+constexpr std::string_view kPackedSamples[] = {
+    "1 101 7.000 12.00 5.000 1.000 0 10.50 2.250 0.333 0.01250 -1.250 3.000 0 0 14.90",
+    "\t-1\t999\t-0.0001\t9999999\t-999999\t.000001\t5.\t-.500\t1234.5\t-123.45\t0.00001\t9.99999\t-0.000"
+    "\t-0.\t1000000\t0.500\r",
+    "   12   804   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000  ",
+    "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18",
+    "      3.5      -2",
+    "12345678",
+    "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 40 41 4",
+};
+
+constexpr bool PackedCanTake(std::span<const std::string_view> lines) {
+    for (std::string_view line : lines) {
+        if (line.size() < 8 || line.size() > packed::kMaxLineLength) return false;
+    }
+    return true;
+}
+static_assert(PackedCanTake(kPackedSamples));
+
+bool SameReading(std::string_view line) {
+    double expected[kRecordFieldCount], got[kRecordFieldCount];
+    std::size_t expectedStarts[kRecordFieldCount], gotStarts[kRecordFieldCount];
+    std::size_t expectedFields = 0, gotFields = 0, expectedExtra = 0, gotExtra = 0;
+    const Outcome outcome = ReadItems(line.data(), line.size(), expected, expectedStarts, expectedFields, expectedExtra);
+    const bool read = packed::Read(line.data(), line.size(), got, gotStarts, gotFields, gotExtra);
+    if (!read) return outcome != Outcome::Columns;  // it may refuse only what needs more than columns
+    return outcome == Outcome::Columns && gotFields == expectedFields && gotExtra == expectedExtra &&
+           std::memcmp(got, expected, sizeof got) == 0 &&
+           std::memcmp(gotStarts, expectedStarts, gotFields * sizeof gotStarts[0]) == 0;
+}
+
+bool PackedTrusted() {
+    static const bool trusted = [] {
+        if (!packed::MachineHas()) return false;
+        for (std::string_view line : kPackedSamples) {
+            if (!SameReading(line)) return false;
+        }
+        return true;
+    }();
+    return trusted;
+}
+
+std::atomic<bool> g_packedAllowed{true};
+
+}  // namespace
+
+bool PackedInUse() {
+    return g_packedAllowed.load(std::memory_order_relaxed) && fixed::ActiveLevel() == Level::Avx512 && PackedTrusted();
+}
+
+Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
+             std::size_t& fields, std::size_t& extra) {
+    const std::size_t size = line.size();
+    if (!digits::kWordAtATime || size < 8 || size > kMaxLineLength) return Outcome::Refused;
+    if (size <= packed::kMaxLineLength && PackedInUse() && packed::Read(line.data(), size, values, starts, fields, extra)) {
+        return Outcome::Packed;
+    }
+    return ReadItems(line.data(), size, values, starts, fields, extra);
+}
+
+namespace testing {
+void UsePacked(bool use) { g_packedAllowed.store(use, std::memory_order_relaxed); }
+}  // namespace testing
 
 }  // namespace quildor::free_layout

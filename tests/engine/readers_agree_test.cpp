@@ -11,6 +11,7 @@
 
 #include "fixed_columns.h"
 #include "free_layout.h"
+#include "free_layout_packed.h"
 #include "long_line_parser.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
@@ -176,36 +177,48 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
 }
 
 // The reader of numbers between blanks, at every level (none: the scalar
-// mask and each number on its own), must read what it takes as the general
-// reader does; and it must take the lines it is meant for, in columns where
-// the level has a column reader.
+// mask and each number on its own), with and without the byte-permute path,
+// must read what it takes as the general reader does; and it must take the
+// lines it is meant for, in columns where the level has a column reader.
 TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevelTheMachineHas) {
     int levels = 0;
     for (fixed::Level level : {fixed::Level::None, fixed::Level::Sse2, fixed::Level::Avx2, fixed::Level::Avx512}) {
         if (!fixed::LevelAvailable(level)) continue;
         ++levels;
         fixed::testing::UseLevel(level);
-        LineMaker maker(1812);
-        int taken[3] = {};
-        for (int i = 0; i < 100000; ++i) {
-            const std::string line = maker.BlankSeparatedLine();
-            RecordDiagnostics expectedDiagnostics, gotDiagnostics;
-            const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
-            const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
-            ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
-            if (HasFatalFailure()) break;
-            double values[kRecordFieldCount];
-            std::size_t starts[kRecordFieldCount], fields = 0, extra = 0;
-            ++taken[static_cast<int>(free_layout::Read(line, values, starts, fields, extra))];
-        }
-        const int columns = taken[static_cast<int>(free_layout::Outcome::Columns)];
-        const int oneByOne = taken[static_cast<int>(free_layout::Outcome::OneByOne)];
-        EXPECT_GT(columns + oneByOne, 20000) << fixed::LevelName(level);
-        EXPECT_GT(oneByOne, level == fixed::Level::None ? 20000 : 2000) << fixed::LevelName(level);
-        if (level != fixed::Level::None) {
-            EXPECT_GT(columns, 10000) << fixed::LevelName(level);
+        for (const bool packed : {false, true}) {
+            free_layout::testing::UsePacked(packed);
+            const bool packedRuns = free_layout::PackedInUse();
+            LineMaker maker(1812);
+            int taken[4] = {};
+            for (int i = 0; i < 100000; ++i) {
+                const std::string line = maker.BlankSeparatedLine();
+                RecordDiagnostics expectedDiagnostics, gotDiagnostics;
+                const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+                const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
+                ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
+                if (HasFatalFailure()) break;
+                double values[kRecordFieldCount];
+                std::size_t starts[kRecordFieldCount], fields = 0, extra = 0;
+                ++taken[static_cast<int>(free_layout::Read(line, values, starts, fields, extra))];
+            }
+            const std::string where = std::string(fixed::LevelName(level)) + (packed ? ", byte permutes allowed" : "");
+            const int columns = taken[static_cast<int>(free_layout::Outcome::Columns)];
+            const int oneByOne = taken[static_cast<int>(free_layout::Outcome::OneByOne)];
+            const int permuted = taken[static_cast<int>(free_layout::Outcome::Packed)];
+            EXPECT_GT(oneByOne, level == fixed::Level::None ? 20000 : 2000) << where;
+            if (level != fixed::Level::None) {
+                EXPECT_GT(columns + permuted, 10000) << where;
+            }
+            if (packedRuns) {
+                EXPECT_GT(permuted, 5000) << where;
+            } else {
+                EXPECT_EQ(permuted, 0) << where;
+            }
+            EXPECT_EQ(packedRuns, packed && level == fixed::Level::Avx512 && free_layout::packed::MachineHas()) << where;
         }
     }
+    free_layout::testing::UsePacked(true);
     fixed::testing::UseLevel(std::nullopt);
     EXPECT_GE(levels, 2);
 }
