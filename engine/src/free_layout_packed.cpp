@@ -5,19 +5,10 @@
 
 #include "fixed_columns.h"
 
+#include "fixed_columns_kernels.h"
+
 #if defined(__x86_64__) || defined(_M_X64)
 #define QUILDOR_PACKED_X86 1
-// GCC 12's AVX-512 header warns of its own placeholder variables; clang
-// knows neither the warning nor the need.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
 #endif
 
 namespace quildor::free_layout::packed {
@@ -117,12 +108,13 @@ QUILDOR_PACKED_TARGET bool Read(const char* text, std::size_t size, double (&val
     const __mmask64 tooLong = _mm512_cmpge_epu8_mask(_mm512_sub_epi8(lasts, begins), _mm512_set1_epi8(7));
     if ((tooLong & ((std::uint64_t{1} << fields) - 1)) != 0) return false;
 
-    alignas(64) char columns[fixed::kLineLength];
-    _mm512_store_si512(reinterpret_cast<void*>(columns), Columns(low, high, begins, lasts, kTables.column, fields));
-    _mm512_store_si512(reinterpret_cast<void*>(columns + 64),
-                       Columns(low, high, begins, lasts, kTables.column + 64, fields));
+    // The columns converted where they stand, by the fixed-column reader's own kernel.
     std::uint8_t columnStarts[fixed::kColumns];
-    if (!fixed::ReadFixedColumns(columns, values, columnStarts)) return false;
+    const bool first = fixed::kernels::ConvertEightColumnsAvx512(Columns(low, high, begins, lasts, kTables.column, fields),
+                                                                 0, values, columnStarts);
+    const bool second = fixed::kernels::ConvertEightColumnsAvx512(
+        Columns(low, high, begins, lasts, kTables.column + 64, fields), 64, values + 8, columnStarts + 8);
+    if (!first || !second) return false;
 
     const __m128i firstBegins = _mm512_castsi512_si128(begins);
     _mm512_storeu_si512(reinterpret_cast<void*>(starts), _mm512_cvtepu8_epi64(firstBegins));

@@ -6,7 +6,7 @@
 // items begin and end are compressed out of the blank mask into bytes, and
 // the items are permuted straight into Mathcad's eight-character columns,
 // with no position ever leaving the vector registers. The columns are then
-// converted by the fixed-column reader.
+// converted in the registers by the fixed-column reader's AVX-512 kernel.
 
 #include <cstddef>
 
