@@ -70,7 +70,7 @@ constexpr int BinaryPower(int q) { return (((152170 + 65536) * q) >> 16) + 63; }
 // one's (and at most 1 below), so when the bits below the mantissa's
 // rounding bit stay clear of both their ends, nothing above them changes
 // and neither is a tie.
-std::uint64_t NearestBits(std::uint64_t w, int q, bool& nextAlike) {
+[[gnu::always_inline]] inline std::uint64_t NearestBits(std::uint64_t w, int q, bool& nextAlike) {
     const Power& power = kPowersOfFive[static_cast<std::size_t>(q - kNearestMinExponent)];
     const int leadingZeros = std::countl_zero(w);
     w <<= leadingZeros;
