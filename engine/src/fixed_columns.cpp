@@ -9,23 +9,12 @@
 
 #include "quildor/decimal_reader.h"
 
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-#define QUILDOR_X86 1
-// GCC 12's AVX-512 header warns of its own placeholder variables; clang
-// knows neither the warning nor the need.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
-#endif
+#include "fixed_columns_kernels.h"
 
 namespace quildor::fixed {
 namespace {
+
+using namespace kernels;
 
 // One bit a character, in line order, for the whole line: which characters
 // are blanks, digits, points and minus signs.
@@ -35,31 +24,6 @@ struct LineMasks {
     std::uint64_t point[2];
     std::uint64_t minus[2];
 };
-
-constexpr std::uint64_t kColumnStarts = 0x0101010101010101ULL;
-constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-// Eight columns at a time, one byte of each mask for each column: every
-// column is blanks, then an optional minus sign, then digits with at most
-// one point among them, at least one digit, and begins with a blank.
-// (These two are built into each reader, in its own instruction set: moving
-// between the vector sets costs more than the work.)
-[[gnu::always_inline]] inline bool ColumnsHaveTheLayout(std::uint64_t blank, std::uint64_t digit, std::uint64_t point, std::uint64_t minus) {
-    if ((blank | digit | point | minus) != ~std::uint64_t{0}) return false;  // nothing else
-    if ((blank & kColumnStarts) != kColumnStarts) return false;              // a blank first
-    if ((blank & ~(blank << 1) & ~kColumnStarts) != 0) return false;         // blanks only in front
-    const std::uint64_t firstOfNumber = ~blank & (blank << 1);
-    if ((minus & ~firstOfNumber) != 0) return false;  // a sign only first
-    // At most one point a column.
-    std::uint64_t points = point - ((point >> 1) & 0x5555555555555555ULL);
-    points = (points & 0x3333333333333333ULL) + ((points >> 2) & 0x3333333333333333ULL);
-    points = (points + (points >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    if ((points & ~kLowBits) != 0) return false;
-    // At least one digit a column.
-    const std::uint64_t anyDigit = (((digit & ~kHighBits) + ~kHighBits) | digit) & kHighBits;
-    return anyDigit == kHighBits;
-}
 
 [[gnu::always_inline]] inline bool LineHasTheLayout(const LineMasks& masks) {
     return ColumnsHaveTheLayout(masks.blank[0], masks.digit[0], masks.point[0], masks.minus[0]) &&
@@ -94,18 +58,6 @@ __attribute__((target("avx2"))) inline __m256i EightDigitsAvx2(__m256i digits) {
     return _mm256_add_epi64(_mm256_mul_epu32(quads, _mm256_set1_epi64x(10000)), _mm256_srli_epi64(quads, 32));
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline __m512i EightDigitsAvx512(__m512i digits) {
-    const __m512i pairs = _mm512_add_epi16(
-        _mm512_mullo_epi16(_mm512_and_si512(digits, _mm512_set1_epi16(0x00FF)), _mm512_set1_epi16(10)),
-        _mm512_srli_epi16(digits, 8));
-    const __m512i quads = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00010064));
-    return _mm512_add_epi64(_mm512_mul_epu32(quads, _mm512_set1_epi64(10000)), _mm512_srli_epi64(quads, 32));
-}
-
-constexpr std::uint64_t kDoubleExponent = 0x4330000000000000ULL;  // 2^52: a whole number's bits below it
-constexpr double kTwoToThe52 = 4503599627370496.0;
-constexpr std::uint32_t kByTen = 0xCCCCCCCDu;  // x / 10 = x * this >> 35, for x below 2^32
-alignas(64) constexpr double kPowersOfTenTable[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
 alignas(32) constexpr float kPowersOfTenFloats[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
 
 // SSE2, sixteen characters (two columns) at a time.
@@ -217,47 +169,9 @@ __attribute__((target("avx2"))) bool ReadAvx2(const char* line, double (&values)
 // (eight columns) at a time.
 __attribute__((target("avx512f,avx512bw"))) bool ReadAvx512(const char* line, double (&values)[kColumns],
                                                            std::uint8_t (&starts)[kColumns]) {
-    LineMasks masks;
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i ones = _mm512_set1_epi8(1);
-    const __m512d powers = _mm512_load_pd(kPowersOfTenTable);
-    const __m512i columnOffsets = _mm512_set_epi64(56, 48, 40, 32, 24, 16, 8, 0);
-    for (int word = 0; word < 2; ++word) {
-        const __m512i text = _mm512_loadu_si512(line + word * 64);
-        const __m512i value = _mm512_sub_epi8(text, _mm512_set1_epi8('0'));
-        const __mmask64 isDigit = _mm512_cmpeq_epi8_mask(_mm512_min_epu8(value, _mm512_set1_epi8(9)), value);
-        const __mmask64 isPoint = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('.'));
-        const __mmask64 isBlank = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(' '));
-        const __mmask64 isMinus = _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('-'));
-        masks.blank[word] = isBlank;
-        masks.digit[word] = isDigit;
-        masks.point[word] = isPoint;
-        masks.minus[word] = isMinus;
-        const __m512i points = _mm512_movm_epi8(isPoint);
-        __m512i after = _mm512_slli_epi64(points, 8);
-        after = _mm512_or_si512(after, _mm512_slli_epi64(after, 8));
-        after = _mm512_or_si512(after, _mm512_slli_epi64(after, 16));
-        after = _mm512_or_si512(after, _mm512_slli_epi64(after, 32));
-        const __m512i digits = _mm512_maskz_mov_epi8(isDigit, value);
-        const __m512i before = EightDigitsAvx512(_mm512_andnot_si512(after, digits));
-        const __m512i behind = EightDigitsAvx512(_mm512_and_si512(after, digits));
-        const __m512i decimals = _mm512_sad_epu8(_mm512_and_si512(after, ones), zero);
-        const __mmask8 hasPoint = _mm512_test_epi64_mask(points, points);
-        const __m512i sign = _mm512_slli_epi64(_mm512_sad_epu8(_mm512_maskz_mov_epi8(isMinus, ones), zero), 63);
-        const __m512i blanks = _mm512_sad_epu8(_mm512_maskz_mov_epi8(isBlank, ones), zero);
-        const __m512i tenth = _mm512_srli_epi64(_mm512_mul_epu32(before, _mm512_set1_epi64(kByTen)), 35);
-        const __m512i whole = _mm512_add_epi64(_mm512_mask_blend_epi64(hasPoint, before, tenth), behind);
-        const __m512d number =
-            _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(whole, _mm512_set1_epi64(kDoubleExponent))),
-                          _mm512_set1_pd(kTwoToThe52));
-        const __m512d divisor = _mm512_permutexvar_pd(decimals, powers);
-        _mm512_storeu_pd(values + word * 8,
-                         _mm512_div_pd(_mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(number), sign)),
-                                       divisor));
-        const __m512i start = _mm512_add_epi64(blanks, _mm512_add_epi64(columnOffsets, _mm512_set1_epi64(word * 64)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(starts + word * 8), _mm512_cvtepi64_epi8(start));
-    }
-    return LineHasTheLayout(masks);
+    const bool first = ConvertEightColumnsAvx512(_mm512_loadu_si512(line), 0, values, starts);
+    const bool second = ConvertEightColumnsAvx512(_mm512_loadu_si512(line + 64), 64, values + 8, starts + 8);
+    return first && second;
 }
 
 #endif  // QUILDOR_X86

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +15,8 @@
 #include <random>
 #include <string>
 
+#include "nearest_double.h"
+
 namespace quildor {
 namespace {
 
@@ -19,9 +25,19 @@ struct Reading {
     std::size_t length;           // characters taken
 };
 
+// Reads the text as it stands, and again with blanks after it so that the
+// reader's block-at-a-time path can take it: both must agree.
 Reading Read(const std::string& text) {
     double value = -12345;
     const char* end = ReadDecimal(text.data(), text.data() + text.size(), value);
+    const std::string padded = text + std::string(40, ' ');
+    double again = -12345;
+    const char* paddedEnd = ReadDecimal(padded.data(), padded.data() + padded.size(), again);
+    EXPECT_EQ(end == nullptr, paddedEnd == nullptr) << text;
+    EXPECT_TRUE(std::memcmp(&value, &again, sizeof value) == 0) << text;
+    if (end != nullptr && paddedEnd != nullptr) {
+        EXPECT_EQ(end - text.data(), paddedEnd - padded.data()) << text;
+    }
     if (end == nullptr) {
         EXPECT_EQ(value, -12345) << "a failed read must leave the value alone";
         return {std::nullopt, 0};
@@ -150,6 +166,104 @@ TEST(DecimalReader, LongMantissasRoundLikeStrtod) {
             EXPECT_EQ(*reading.value, expected) << length << exponent;
             EXPECT_EQ(reading.length, std::string(exponent) == "d-" ? text.size() - 2 : text.size());
         }
+    }
+}
+
+// The product with a power of five, on its own: the double strtod gives, or
+// no answer; never another double.
+double StrtodOf(std::uint64_t w, long long q) {
+    return std::strtod((std::to_string(w) + "e" + std::to_string(q)).c_str(), nullptr);
+}
+
+TEST(NearestDouble, RoundsLikeStrtodOverItsWholeRange) {
+    std::mt19937_64 random(7);
+    int answered = 0;
+    for (int i = 0; i < 400000; ++i) {
+        const std::uint64_t w = random() >> (random() % 64);
+        const long long q = digits::kNearestMinExponent - 2 +
+                            static_cast<long long>(random() % (digits::kNearestMaxExponent - digits::kNearestMinExponent + 5));
+        double value = -1;
+        if (!digits::NearestDouble(w, q, false, value)) {
+            ASSERT_TRUE(w == 0 || q < digits::kNearestMinExponent || q > digits::kNearestMaxExponent) << w << "e" << q;
+            continue;
+        }
+        ++answered;
+        ASSERT_EQ(value, StrtodOf(w, q)) << w << "e" << q;
+    }
+    EXPECT_GT(answered, 300000);
+}
+
+// Decimals exactly halfway between two doubles round to the even one: w * 10^q
+// whose odd part has 54 bits, one more than a double holds.
+TEST(NearestDouble, TiesGoToTheEvenMantissa) {
+    std::mt19937_64 random(11);
+    int ties = 0;
+    for (long long q = -4; q <= 23; ++q) {
+        std::uint64_t five = 1;
+        for (long long i = 0; i < (q < 0 ? -q : q); ++i) five *= 5;
+        for (int i = 0; i < 2000; ++i) {
+            // An odd multiple of five's power, of 54 bits, as far left as w allows.
+            const std::uint64_t low = ((std::uint64_t{1} << 53) + five - 1) / five;
+            const std::uint64_t high = (std::uint64_t{1} << 54) / five;
+            if (low >= high) continue;
+            std::uint64_t odd = (low + random() % (high - low)) | 1;
+            if (odd >= high) continue;
+            std::uint64_t w = odd * (q < 0 ? five : 1);
+            if (std::bit_width(odd * five) != 54) continue;
+            w <<= random() % (std::countl_zero(w) + 1);
+            ++ties;
+            for (const std::uint64_t near : {w - 1, w, w + 1}) {
+                double value = 0;
+                ASSERT_TRUE(digits::NearestDouble(near, q, false, value)) << near << "e" << q;
+                ASSERT_EQ(value, StrtodOf(near, q)) << near << "e" << q;
+            }
+        }
+    }
+    EXPECT_GT(ties, 40000);
+}
+
+// A mantissa that went on past its 19 digits is answered only when both of
+// its ends round alike, and then as strtod rounds the whole number.
+TEST(NearestDouble, ATruncatedMantissaIsAnsweredOnlyWhenItsEndsAgree) {
+    std::mt19937_64 random(13);
+    int refused = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t w = 1000000000000000000ULL + random() % 9000000000000000000ULL;
+        const long long q = -27 + static_cast<long long>(random() % 60);
+        const std::string more = std::to_string(1 + random() % 999);
+        double value = 0;
+        if (!digits::NearestDouble(w, q, true, value)) {
+            ++refused;
+            continue;
+        }
+        double low = 0, high = 0;
+        ASSERT_TRUE(digits::NearestDouble(w, q, false, low) && digits::NearestDouble(w + 1, q, false, high));
+        ASSERT_EQ(value, low) << w << "e" << q;
+        ASSERT_EQ(value, high) << w << "e" << q;
+        const std::string text = std::to_string(w) + more + "e" + std::to_string(q - static_cast<long long>(more.size()));
+        ASSERT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
+    }
+    EXPECT_LT(refused, 2000);
+}
+
+// Twenty-digit mantissas, as some tables write every number, and ones near a
+// rounding boundary, through the reader.
+TEST(DecimalReader, TwentyDigitMantissasRoundLikeStrtod) {
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        std::string digits = std::to_string(random() % 100000000000000000ULL) + std::to_string(random() % 1000);
+        if (i % 5 == 0) digits += "000";  // zeros past the nineteenth digit
+        if (i % 7 == 0) digits = "9007199254740993" + std::to_string(i % 10) + "000";  // 2^53 + 1: a tie
+        if (i % 11 == 0) digits = "0." + std::string(random() % 12, '0') + digits;
+        const std::size_t point = random() % (digits.size() + 1);
+        if (digits.find('.') == std::string::npos && point < digits.size()) digits.insert(point, ".");
+        text += digits;
+        const Reading reading = Read(text);
+        ASSERT_TRUE(reading.value) << text;
+        ASSERT_EQ(reading.length, text.size()) << text;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_TRUE(std::memcmp(&*reading.value, &expected, sizeof expected) == 0) << text;
     }
 }
 

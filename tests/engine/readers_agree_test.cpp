@@ -1,7 +1,7 @@
 // Every path through a table line (fast paths and the general reader) must give what the general reader gives,
-// bit for bit, with the same diagnostics: the fixed-column reader at every
-// instruction level the machine has, the quick reader, and the reader of
-// lines that come in pieces.
+// bit for bit, with the same diagnostics: the fixed-column reader and the
+// reader of numbers between blanks at every instruction level the machine
+// has, and the reader of lines that come in pieces.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "fixed_columns.h"
+#include "free_layout.h"
+#include "free_layout_packed.h"
 #include "long_line_parser.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
@@ -92,6 +94,55 @@ public:
         return line;
     }
 
+    // A number as tables write them between blanks: mostly short, some of
+    // eight characters or more, with signs, exponents, twenty-digit
+    // mantissas, values near a rounding boundary, or not a number at all.
+    std::string BlankSeparatedNumber() {
+        static const char* const kOdd[] = {
+            "+3", "-0", "-0.000", "5.", ".5", "-.5", "12345678", "-1234.56", "1234567", "-123456", "1e5", "2.5E-3",
+            "1d2", "-7D+1", "1e", "1.5e+", "x", "1,5", "1.2.3", "-", "+", ".", "1-2", "0.0000001", "123456789",
+            "7.0001234567890123456", "-17.095844708832206311", "0.35047700186542369181", "1.0000000000000000000",
+            "9007199254740993", "9007199254740993.000", "0.1000000000000000055511151231257827", "4.9406564584124654e-324",
+            "2.2250738585072011e-308", "1.7976931348623159e308", "99999999999999999999", "0.30000000000000001665"};
+        if (Pick(8) == 0) return kOdd[Pick(std::size(kOdd))];
+        std::string number;
+        if (Pick(4) == 0) number += '-';
+        const unsigned digits = 1 + Pick(5);
+        const unsigned point = Pick(digits + 2);
+        for (unsigned i = 0; i < digits; ++i) {
+            if (i == point) number += '.';
+            number += static_cast<char>('0' + Pick(10));
+        }
+        return number;
+    }
+
+    // Numbers between blanks of every kind: one space, several, tabs, blanks
+    // before and after, a lone CR at the end, fewer than sixteen numbers or
+    // more; a quarter cut or filled with blanks to a length at a vector
+    // block's edge.
+    std::string BlankSeparatedLine() {
+        static const char* const kBlanks[] = {" ", " ", " ", "  ", "\t", "\t", " \t", "   "};
+        static const std::size_t kEdges[] = {8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 191, 192, 193, 255,
+                                             256, 257, 511, 512, 513};
+        std::string line = Pick(5) == 0 ? std::string(1 + Pick(3), Pick(2) ? ' ' : '\t') : "";
+        const unsigned count = Pick(10) == 0 ? Pick(24) : 16;
+        for (unsigned i = 0; i < count; ++i) {
+            if (i > 0) line += kBlanks[Pick(std::size(kBlanks))];
+            line += BlankSeparatedNumber();
+        }
+        if (Pick(6) == 0) line.append(1 + Pick(3), ' ');
+        if (Pick(10) == 0) line += '\r';
+        if (Pick(4) == 0) {
+            const std::size_t length = kEdges[Pick(std::size(kEdges))];
+            if (line.size() > length) {
+                line.resize(length);
+            } else {
+                line.append(length - line.size(), ' ');
+            }
+        }
+        return line;
+    }
+
     unsigned Pick(std::size_t below) { return static_cast<unsigned>(m_random() % below); }
 
 private:
@@ -123,6 +174,53 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
     }
     fixed::testing::UseLevel(std::nullopt);
     EXPECT_GE(levels, 1);
+}
+
+// The reader of numbers between blanks, at every level (none: the scalar
+// mask and each number on its own), with and without the byte-permute path,
+// must read what it takes as the general reader does; and it must take the
+// lines it is meant for, in columns where the level has a column reader.
+TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevelTheMachineHas) {
+    int levels = 0;
+    for (fixed::Level level : {fixed::Level::None, fixed::Level::Sse2, fixed::Level::Avx2, fixed::Level::Avx512}) {
+        if (!fixed::LevelAvailable(level)) continue;
+        ++levels;
+        fixed::testing::UseLevel(level);
+        for (const bool packed : {false, true}) {
+            free_layout::testing::UsePacked(packed);
+            const bool packedRuns = free_layout::PackedInUse();
+            LineMaker maker(1812);
+            int taken[4] = {};
+            for (int i = 0; i < 100000; ++i) {
+                const std::string line = maker.BlankSeparatedLine();
+                RecordDiagnostics expectedDiagnostics, gotDiagnostics;
+                const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+                const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
+                ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
+                if (HasFatalFailure()) break;
+                double values[kRecordFieldCount];
+                std::size_t starts[kRecordFieldCount], fields = 0, extra = 0;
+                ++taken[static_cast<int>(free_layout::Read(line, values, starts, fields, extra))];
+            }
+            const std::string where = std::string(fixed::LevelName(level)) + (packed ? ", byte permutes allowed" : "");
+            const int columns = taken[static_cast<int>(free_layout::Outcome::Columns)];
+            const int oneByOne = taken[static_cast<int>(free_layout::Outcome::OneByOne)];
+            const int permuted = taken[static_cast<int>(free_layout::Outcome::Packed)];
+            EXPECT_GT(oneByOne, level == fixed::Level::None ? 20000 : 2000) << where;
+            if (level != fixed::Level::None) {
+                EXPECT_GT(columns + permuted, 10000) << where;
+            }
+            if (packedRuns) {
+                EXPECT_GT(permuted, 5000) << where;
+            } else {
+                EXPECT_EQ(permuted, 0) << where;
+            }
+            EXPECT_EQ(packedRuns, packed && level == fixed::Level::Avx512 && free_layout::packed::MachineHas()) << where;
+        }
+    }
+    free_layout::testing::UsePacked(true);
+    fixed::testing::UseLevel(std::nullopt);
+    EXPECT_GE(levels, 2);
 }
 
 TEST(Readers, TheQuickReaderAgreesWithTheGeneralOne) {

@@ -1,0 +1,51 @@
+#pragma once
+
+// The fast path for lines of numbers between blanks, in any layout but
+// Mathcad's fixed columns: one space or many, tabs, a CR at the end. The
+// blanks are found with vector compares, 64 bytes at a time (SSE2, AVX2 or
+// AVX-512, at the level the fixed-column reader runs), and each number's
+// extent from that mask. (At the AVX-512 level, on processors that have its
+// byte permutes, short lines take free_layout_packed.h's path first.) Numbers of up to seven characters are set
+// right-aligned into eight-character columns and converted together by the
+// fixed-column reader; longer ones, and every number of a line whose columns
+// it refuses, are read one by one. Anything the path does not fully
+// understand it leaves to the general reader.
+
+#include <cstddef>
+#include <string_view>
+
+#include "quildor/reinforcement_record.h"
+
+namespace quildor::free_layout {
+
+// Lines longer than this are left to the general reader.
+inline constexpr std::size_t kMaxLineLength = 512;
+
+enum class Outcome {
+    Refused,  // the general reader must read the line
+    Columns,  // its short numbers were converted as columns
+    OneByOne, // its numbers were each read on their own
+    Packed,   // its numbers were permuted into columns in the vector registers (free_layout_packed.h)
+};
+
+// Reads the line's first sixteen numbers, each between blanks (or the line's
+// ends), as the general reader would: `starts` receives where each begins,
+// `fields` how many there are, `extra` where a seventeenth item begins (or
+// npos); fields not read are 0. Refused, with nothing promised about the
+// outputs, when any of the first sixteen items is not a number that ends at
+// a blank or the line's end, or the line is shorter than eight characters
+// or longer than kMaxLineLength.
+Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
+             std::size_t& fields, std::size_t& extra);
+
+// Whether the byte-permute path runs where the machine has it: yes, unless a
+// test said otherwise.
+bool PackedInUse();
+
+namespace testing {
+// Lets the byte-permute path run (where the machine has it and it passed
+// its self-check) or not. Tests only.
+void UsePacked(bool use);
+}  // namespace testing
+
+}  // namespace quildor::free_layout
