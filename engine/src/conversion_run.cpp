@@ -80,8 +80,8 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
             lines.AddLine(ForFile(std::string(UnitHeaderTable[unit].text) + "\n"));
             headerAdded[unit] = true;
         }
-        // Room for the longest line and the formatter's wide stores.
-        char* out = lines.Reserve(kMaxDataLineLength + 16);
+        // Room for the longest line, CR LF included.
+        char* out = lines.Reserve(kMaxDataLineLength + 1);
         std::uint32_t overflowing = 0;
         const std::size_t length = FormatDataLine(record, out, overflowing);
         if (continuation) MarkContinuation(out);
