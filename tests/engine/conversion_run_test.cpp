@@ -394,25 +394,29 @@ void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& body) {
     std::signal(SIGXFSZ, previous);
 }
 
+// A write fails at the end of the run, or (a table that fills the output
+// buffer many times over) while the run goes on.
 TEST(ConversionFailures, AWriteFailureLeavesTheTargetAsItWas) {
-    std::string table;
-    for (int i = 0; i < 2000; ++i) table += kMainBoxLine;
-    Fixture f(table);
-    WriteFile(f.work / "reinf.inp", "earlier output");
-    bool failed = false;
-    WithFileSizeLimit(64 * 1024, [&] {
-        try {
-            f.Run();
-        } catch (const FileFailure& failure) {
-            failed = true;
-            EXPECT_EQ(failure.cause(), FileFailure::Cause::DiskFull);
-            EXPECT_EQ(failure.Message(), "Disk full while accessing " + testing::Joined(f.workDir, "reinf.inp") + ".");
-        }
-    });
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(ReadFile(f.work / "reinf.inp"), "earlier output");
-    EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
-    EXPECT_EQ(f.shell.log, std::vector<std::string>{"refresh"});
+    for (const int lines : {2000, 60000}) {
+        std::string table;
+        for (int i = 0; i < lines; ++i) table += kMainBoxLine;
+        Fixture f(table);
+        WriteFile(f.work / "reinf.inp", "earlier output");
+        bool failed = false;
+        WithFileSizeLimit(64 * 1024, [&] {
+            try {
+                f.Run();
+            } catch (const FileFailure& failure) {
+                failed = true;
+                EXPECT_EQ(failure.cause(), FileFailure::Cause::DiskFull);
+                EXPECT_EQ(failure.Message(), "Disk full while accessing " + testing::Joined(f.workDir, "reinf.inp") + ".");
+            }
+        });
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(ReadFile(f.work / "reinf.inp"), "earlier output");
+        EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
+        EXPECT_EQ(f.shell.log, std::vector<std::string>{"refresh"});
+    }
 }
 
 TEST(ConversionFailures, AWriteFailureOfANewTargetLeavesNoFile) {
