@@ -58,6 +58,7 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
 
     bool headerAdded[kUnitCount] = {};
+    std::size_t headersLeft = kUnitCount;
     double carriedLineCode = 0;
     double carriedUnitKey = 0;
     RecordDiagnostics diagnostics;
@@ -75,10 +76,12 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
             record.unitKey = carriedUnitKey;
             lines.MarkCurrentLine();
         }
-        const std::size_t unit = FindUnitHeader(record.unitKey);
+        // Once every unit has its header, no key needs looking up.
+        const std::size_t unit = headersLeft > 0 ? FindUnitHeader(record.unitKey) : kUnitCount;
         if (unit < kUnitCount && !headerAdded[unit]) {
             lines.AddLine(ForFile(std::string(UnitHeaderTable[unit].text) + "\n"));
             headerAdded[unit] = true;
+            --headersLeft;
         }
         // Room for the longest line, CR LF included.
         char* out = lines.Reserve(kMaxDataLineLength + 1);

@@ -15,6 +15,7 @@
 #include "quildor/file_failure.h"
 #include "quildor/run_failure.h"
 #include "quildor/table_warnings.h"
+#include "quildor/unit_headers.h"
 #include "test_files.h"
 
 namespace quildor {
@@ -112,6 +113,24 @@ TEST(ConversionRun, EachUnitsHeaderStandsOnceBeforeItsFirstRecord) {
               "  1 1000        0 000     0     0     0     0     0     0     0     0  0   \r\n"
               "U 1        Right Headwall \r\n"
               "  1805          0 000     0     0     0     0     0     0     0     0  0   \r\n");
+}
+
+// Once all nine units have their headers, the lines after them get none.
+TEST(ConversionRun, AfterEveryUnitsHeaderTheLinesFollowAlone) {
+    const char* const keys[] = {"101", "401", "501", "601", "701", "801", "804", "807", "810"};
+    std::string table;
+    std::string expected = "*        Culvert 12\r\n";
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t unit = 0; unit < kUnitCount; ++unit) {
+            table += std::string("1 ") + keys[unit] + "\n";
+            if (round == 0) expected += std::string(UnitHeaderTable[unit].text) + "\r\n";
+            expected += std::string("  1") + keys[unit] +
+                        "          0 000     0     0     0     0     0     0     0     0  0   \r\n";
+        }
+    }
+    Fixture f(table);
+    f.Run();
+    EXPECT_EQ(f.Output(), expected);
 }
 
 TEST(ConversionRun, ContinuationsCarryCodeAndKeyAndMarkTheLineBefore) {
