@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "background_writer.h"
+#include "background_task.h"
 #include "quildor/rebar_format.h"
 
 namespace quildor {
@@ -11,7 +11,7 @@ OutputLineList::OutputLineList(Sink sink, std::size_t capacity)
     : m_sink(std::move(sink)),
       m_buffer(std::make_unique_for_overwrite<char[]>(capacity < 256 ? 256 : capacity)),
       m_capacity(capacity < 256 ? 256 : capacity),
-      m_writer(std::make_unique<BackgroundWriter>(m_sink)) {}
+      m_writer(std::make_unique<BackgroundTask>()) {}
 
 OutputLineList::~OutputLineList() = default;
 
@@ -22,7 +22,9 @@ void OutputLineList::Flush(std::size_t keepFrom) {
     if (!m_spare) m_spare = std::make_unique_for_overwrite<char[]>(m_capacity);
     std::memcpy(m_spare.get(), m_buffer.get() + keepFrom, m_used - keepFrom);
     std::swap(m_buffer, m_spare);
-    if (keepFrom > 0) m_writer->Start(m_spare.get(), keepFrom);
+    if (keepFrom > 0) {
+        m_writer->Start([this, data = m_spare.get(), keepFrom] { m_sink(data, keepFrom); });
+    }
     m_used -= keepFrom;
     m_current -= keepFrom;
 }

@@ -8,7 +8,7 @@
 
 namespace quildor {
 
-class BackgroundWriter;
+class BackgroundTask;
 
 // The lines of one run's output, in the order they are made, each with its
 // line end. They go on to the file as soon as they stand, all but the line
@@ -56,7 +56,7 @@ private:
     std::size_t m_used = 0;
     std::size_t m_current = 0;  // where the current line begins in the buffer
     std::size_t m_lineCount = 0;
-    std::unique_ptr<BackgroundWriter> m_writer;  // first to go: before the buffers
+    std::unique_ptr<BackgroundTask> m_writer;  // first to go: before the buffers
 };
 
 }  // namespace quildor

@@ -1,13 +1,11 @@
-#include "background_writer.h"
+#include "background_task.h"
 
 #include <system_error>
 #include <utility>
 
 namespace quildor {
 
-BackgroundWriter::BackgroundWriter(const Sink& sink) : m_sink(sink) {}
-
-BackgroundWriter::~BackgroundWriter() {
+BackgroundTask::~BackgroundTask() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
@@ -16,12 +14,10 @@ BackgroundWriter::~BackgroundWriter() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void BackgroundWriter::Start(const char* data, std::size_t size) {
+void BackgroundTask::Start(std::function<void()> work) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_data = data;
-        m_size = size;
-        m_busy = true;
+        m_work = std::move(work);
     }
     if (m_thread.joinable()) {
         m_changed.notify_all();
@@ -30,37 +26,38 @@ void BackgroundWriter::Start(const char* data, std::size_t size) {
     try {
         m_thread = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
-        // No thread to be had: the block is written here and now.
+        // No thread to be had: the work is done here and now.
+        std::function<void()> now;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_busy = false;
+            now = std::exchange(m_work, nullptr);
         }
-        m_sink(data, size);
+        now();
     }
 }
 
-void BackgroundWriter::Wait() {
+void BackgroundTask::Wait() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_busy; });
+    m_changed.wait(lock, [this] { return !m_work; });
     if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
 }
 
-void BackgroundWriter::Run() {
+void BackgroundTask::Run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        // A block handed on is written before the writer stops.
-        m_changed.wait(lock, [this] { return m_busy || m_stopping; });
-        if (!m_busy) return;
+        // Work started is done before the task stops.
+        m_changed.wait(lock, [this] { return m_work || m_stopping; });
+        if (!m_work) return;
         lock.unlock();
         std::exception_ptr failure;
         try {
-            m_sink(m_data, m_size);
+            m_work();
         } catch (...) {
             failure = std::current_exception();
         }
         lock.lock();
         m_failure = failure;
-        m_busy = false;
+        m_work = nullptr;
         m_changed.notify_all();
     }
 }
