@@ -3,12 +3,13 @@
 #include <optional>
 
 #include "file_layer.h"
+#include "fitting_data_line.h"
 #include "long_line_parser.h"
+#include "output_line_queue.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
 #include "quildor/messages.h"
-#include "quildor/output_line_list.h"
 #include "quildor/rebar_format.h"
 #include "quildor/unit_headers.h"
 #include "target_file.h"
@@ -54,7 +55,9 @@ ReinforcementRecord ReadRecord(MathcadTable& table, const TableLine& line, Recor
 // writes each into the target as soon as no later line can change it.
 void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& description,
                  TableObserver* observer) {
-    OutputLineList lines([&](const char* data, std::size_t size) { target.Write(data, size); });
+    // The lines are made and written on threads of their own while the
+    // table is read.
+    OutputLineQueue lines([&](const char* data, std::size_t size) { target.Write(data, size); });
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
 
     bool headerAdded[kUnitCount] = {};
@@ -83,16 +86,13 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
             headerAdded[unit] = true;
             --headersLeft;
         }
-        // Room for the longest line, CR LF included.
-        char* out = lines.Reserve(kMaxDataLineLength + 1);
-        std::uint32_t overflowing = 0;
-        const std::size_t length = FormatDataLine(record, out, overflowing);
-        if (continuation) MarkContinuation(out);
-        lines.Added(length);
+        lines.AddDataLine(record);
+        if (continuation) lines.MarkCurrentLine();
         carriedLineCode = record.lineCode;
         carriedUnitKey = record.unitKey;
 
         if (observer) {
+            std::uint32_t overflowing = DataLineFits(record) ? 0 : OverflowingFields(record);
             if (continuation) overflowing &= ~kCarriedFields;
             if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
                 diagnostics.extraNumberOffset != std::string_view::npos) {

@@ -169,23 +169,56 @@ static_assert(kField[15] + columns::kTrailingBlanks + 2 == sizeof(std::uint64_t)
 // The leading blank goes with the first field's word.
 static_assert(columns::kLeadingBlanks == 1);
 
+// The printed values in line order, as they are to be truncated.
+std::array<double, kPrintedCount> Untruncated(const ReinforcementRecord& r) {
+    using columns::Thousandths;
+    return {r.lineCode,
+            r.unitKey,
+            r.whole4,
+            r.whole2,
+            r.digitA,
+            r.digitB,
+            Thousandths(r.scaled[0]),
+            Thousandths(r.scaled[1]),
+            Thousandths(r.scaled[2]),
+            Thousandths(r.scaled[3]),
+            Thousandths(r.scaled[4]),
+            Thousandths(r.scaled[5]),
+            Thousandths(r.scaled[6]),
+            Thousandths(r.scaled[7]),
+            r.whole3};
+}
+
+bool Fits(std::size_t index, std::int32_t whole) {
+    return static_cast<std::uint32_t>(whole) - kFits.lowest[index] <= kFits.span[index];
+}
+
 // The columns of the printed field kIndex (the key's in the long layout)
 // for a value as it is to be truncated; `fits` is cleared when they do not
 // hold it.
 template <std::size_t kIndex>
 std::uint64_t FieldWord(double untruncated, bool& fits) {
     const std::int32_t whole = TruncatedOrLowest(untruncated);
-    fits &= static_cast<std::uint32_t>(whole) - kFits.lowest[kIndex] <= kFits.span[kIndex];
+    fits &= Fits(kIndex, whole);
     constexpr std::size_t kPosition = kPrinted[kIndex];
     return ColumnsWord<kPosition == 1 ? columns::kLongKey : kField[kPosition]>(whole);
 }
 
-template <std::size_t kIndex>
-void PutField(char* line, double untruncated, bool& fits) {
-    Store(line + kOffsets[kIndex], FieldWord<kIndex>(untruncated, fits));
+// The fields between the key and the last, each whole in its columns.
+template <std::size_t... kIndex>
+void PutMiddleFields(char* line, const std::array<double, kPrintedCount>& values, bool& fits,
+                     std::index_sequence<kIndex...>) {
+    (Store(line + kOffsets[kIndex + 2], FieldWord<kIndex + 2>(values[kIndex + 2], fits)), ...);
 }
 
 }  // namespace
+
+bool DataLineFits(const ReinforcementRecord& record) {
+    const std::array<double, kPrintedCount> values = Untruncated(record);
+    bool fits = true;
+    for (std::size_t i = 0; i < kPrintedCount; ++i) fits &= Fits(i, TruncatedOrLowest(values[i]));
+    return fits;
+}
 
 bool PutFittingDataLine(const ReinforcementRecord& record, char* out) {
     if constexpr (std::endian::native != std::endian::little) {
@@ -194,29 +227,18 @@ bool PutFittingDataLine(const ReinforcementRecord& record, char* out) {
         // Field by field, each word reaching past its field; the next
         // field's store, at a higher offset, overwrites what it must. One
         // test at the end: a value that does not fit, or is not a number,
-        // leaves the line to the general path.
+        // leaves the line to the general path (as DataLineFits tells).
+        const std::array<double, kPrintedCount> values = Untruncated(record);
         bool fits = true;
-        Store(out, ' ' | (FieldWord<0>(record.lineCode, fits) << 8));
+        Store(out, ' ' | (FieldWord<0>(values[0], fits) << 8));
         // The key in its layout's columns, then blanks to the next field.
         Store(out + kOffsets[2] - sizeof(std::uint64_t), kBlankBytes);
         const unsigned shortKey = (8 * (columns::kLongKey - kField[1])) * (record.unitKey < columns::kLongKeyFrom);
-        const std::uint64_t key = FieldWord<1>(record.unitKey, fits);
+        const std::uint64_t key = FieldWord<1>(values[1], fits);
         Store(out + kOffsets[1], (key >> shortKey) | (kBlankBytes << (8 * columns::kLongKey - shortKey)));
-        PutField<2>(out, record.whole4, fits);
-        PutField<3>(out, record.whole2, fits);
-        PutField<4>(out, record.digitA, fits);
-        PutField<5>(out, record.digitB, fits);
-        using columns::Thousandths;
-        PutField<6>(out, Thousandths(record.scaled[0]), fits);
-        PutField<7>(out, Thousandths(record.scaled[1]), fits);
-        PutField<8>(out, Thousandths(record.scaled[2]), fits);
-        PutField<9>(out, Thousandths(record.scaled[3]), fits);
-        PutField<10>(out, Thousandths(record.scaled[4]), fits);
-        PutField<11>(out, Thousandths(record.scaled[5]), fits);
-        PutField<12>(out, Thousandths(record.scaled[6]), fits);
-        PutField<13>(out, Thousandths(record.scaled[7]), fits);
+        PutMiddleFields(out, values, fits, std::make_index_sequence<kLast - 2>());
         constexpr std::uint64_t kLineEnd = std::uint64_t{'\r'} << 48 | std::uint64_t{'\n'} << 56;
-        const std::uint64_t last = FieldWord<kLast>(record.whole3, fits);
+        const std::uint64_t last = FieldWord<kLast>(values[kLast], fits);
         Store(out + kOffsets[kLast], (last & 0x0000FFFFFFFFFFFFULL) | kLineEnd);
         return fits;
     }

@@ -13,6 +13,11 @@ namespace quildor {
 // The length of such a line, CR LF included.
 inline constexpr std::size_t kFittingDataLineLength = 77;
 
+// Whether every printed value of the record fits its columns (the key's in
+// either layout): the line is then kFittingDataLineLength long, and no field
+// overflows.
+bool DataLineFits(const ReinforcementRecord& record);
+
 // When every printed value of the record fits its columns (and the machine
 // keeps a word's first byte lowest), writes the record's data line as the
 // file holds it into the kFittingDataLineLength bytes at `out` and returns

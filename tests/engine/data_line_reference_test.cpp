@@ -121,6 +121,7 @@ TEST(DataLineFastPath, TakesTheRecordsWhoseValuesFit) {
         RecordField(record, c.position) = c.value;
         char line[kFittingDataLineLength];
         EXPECT_EQ(PutFittingDataLine(record, line), c.fast) << c.position << " " << c.value;
+        EXPECT_EQ(DataLineFits(record), c.fast) << c.position << " " << c.value;
         ExpectAsReference(record);
     }
 }
@@ -203,7 +204,9 @@ TEST(DataLineReference, RandomRecords) {
         ExpectAsReference(record);
         if (HasFailure()) return;
         char line[kFittingDataLineLength];
-        fastPath += PutFittingDataLine(record, line);
+        const bool fast = PutFittingDataLine(record, line);
+        EXPECT_EQ(DataLineFits(record), fast);
+        fastPath += fast;
     }
     // The fast path builds the lines of most records; the rest reach the
     // general path.
