@@ -79,9 +79,8 @@ void ExpectAsReference(const ReinforcementRecord& record) {
     char buffer[kMaxDataLineLength + 1 + 16];
     std::uint32_t overflowing = ~0u;
     const std::size_t length = FormatDataLine(record, buffer, overflowing);
-    std::string asFile = expected.text;
-    asFile.insert(asFile.size() - 1, "\r");
-    ASSERT_EQ(std::string(buffer, length), asFile);
+    // As the file holds it: CR LF at the end.
+    ASSERT_EQ(std::string(buffer, length), expected.text.substr(0, expected.text.size() - 1) + "\r\n");
     EXPECT_EQ(overflowing, expected.overflowing);
 }
 
