@@ -19,8 +19,9 @@ class BackgroundTask;
 class OutputLineList {
 public:
     // Where finished lines go, in large runs of whole lines, one run at a
-    // time, from the list's own thread or the one that runs Finish. What
-    // it throws comes out of the next Reserve, AddLine or Finish.
+    // time: on a thread of the list's own, or on the one that calls
+    // Finish. What it throws comes out of the next Reserve, AddLine or
+    // Finish.
     using Sink = std::function<void(const char* data, std::size_t size)>;
 
     explicit OutputLineList(Sink sink, std::size_t capacity = 1 << 20);
