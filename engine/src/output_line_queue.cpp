@@ -36,10 +36,7 @@ void OutputLineQueue::HandOn() {
     const Batch& full = m_batches[m_filling];
     m_maker.Start([this, &full] { Make(full); });
     m_filling ^= 1;
-    Batch& next = m_batches[m_filling];
-    next.steps.clear();
-    next.texts.clear();
-    next.records.clear();
+    m_batches[m_filling].Clear();
 }
 
 void OutputLineQueue::Make(const Batch& batch) {
@@ -60,9 +57,11 @@ void OutputLineQueue::Make(const Batch& batch) {
     }
 }
 
+// The last batch is made here: a small table needs no thread.
 void OutputLineQueue::Finish() {
-    HandOn();
     m_maker.Wait();
+    Make(m_batches[m_filling]);
+    m_batches[m_filling].Clear();
     m_lines.Finish();
 }
 

@@ -40,6 +40,11 @@ private:
         std::vector<Step> steps;
         std::vector<std::string> texts;
         std::vector<ReinforcementRecord> records;
+        void Clear() {
+            steps.clear();
+            texts.clear();
+            records.clear();
+        }
     };
 
     void HandOn();
