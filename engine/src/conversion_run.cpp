@@ -3,12 +3,13 @@
 #include <optional>
 
 #include "file_layer.h"
+#include "fitting_data_line.h"
 #include "long_line_parser.h"
+#include "output_line_queue.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
 #include "quildor/messages.h"
-#include "quildor/output_line_list.h"
 #include "quildor/rebar_format.h"
 #include "quildor/table_warnings.h"
 #include "quildor/unit_headers.h"
@@ -52,10 +53,13 @@ ReinforcementRecord ReadRecord(MathcadTable& table, const TableLine& line, Recor
 // writes each into the target as soon as no later line can change it.
 void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& description,
                  TableObserver* observer) {
-    OutputLineList lines([&](const char* data, std::size_t size) { target.Write(data, size); });
+    // The lines are made and written on threads of their own while the
+    // table is read.
+    OutputLineQueue lines([&](const char* data, std::size_t size) { target.Write(data, size); });
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
 
     bool headerAdded[kUnitCount] = {};
+    std::size_t headersLeft = kUnitCount;
     double carriedLineCode = 0;
     double carriedUnitKey = 0;
     RecordDiagnostics diagnostics;
@@ -73,22 +77,21 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
             record.unitKey = carriedUnitKey;
             lines.MarkCurrentLine();
         }
-        const std::size_t unit = FindUnitHeader(record.unitKey);
+        // Once every unit has its header, no key needs looking up.
+        const std::size_t unit = headersLeft > 0 ? FindUnitHeader(record.unitKey) : kUnitCount;
         if (unit < kUnitCount && !headerAdded[unit]) {
             lines.AddLine(ForFile(std::string(UnitHeaderTable[unit].text) + "\n"));
             headerAdded[unit] = true;
+            --headersLeft;
         }
-        // Room for the longest line and the formatter's wide stores.
-        char* out = lines.Reserve(kMaxDataLineLength + 16);
-        std::uint32_t overflowing = 0;
-        const std::size_t length = FormatDataLine(record, out, overflowing);
-        if (continuation) MarkContinuation(out);
-        lines.Added(length);
+        lines.AddDataLine(record);
+        if (continuation) lines.MarkCurrentLine();
         carriedLineCode = record.lineCode;
         carriedUnitKey = record.unitKey;
 
         if (observer) {
-            overflowing = OwnOverflowingFields(overflowing, continuation);
+            const std::uint32_t overflowing =
+                OwnOverflowingFields(DataLineFits(record) ? 0 : OverflowingFields(record), continuation);
             if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
                 diagnostics.extraNumberOffset != std::string_view::npos) {
                 observer->OnSuspectLine(lineNumber, record, continuation, diagnostics, overflowing);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "background_task.h"
 #include "quildor/rebar_format.h"
 
 namespace quildor {
@@ -9,11 +10,21 @@ namespace quildor {
 OutputLineList::OutputLineList(Sink sink, std::size_t capacity)
     : m_sink(std::move(sink)),
       m_buffer(std::make_unique_for_overwrite<char[]>(capacity < 256 ? 256 : capacity)),
-      m_capacity(capacity < 256 ? 256 : capacity) {}
+      m_capacity(capacity < 256 ? 256 : capacity),
+      m_writer(std::make_unique<BackgroundTask>()) {}
 
+OutputLineList::~OutputLineList() = default;
+
+// The lines before `keepFrom` go to the sink in the background; the rest
+// moves to the front of the other buffer, which becomes the current one.
 void OutputLineList::Flush(std::size_t keepFrom) {
-    if (keepFrom > 0) m_sink(m_buffer.get(), keepFrom);
-    std::memmove(m_buffer.get(), m_buffer.get() + keepFrom, m_used - keepFrom);
+    m_writer->Wait();
+    if (!m_spare) m_spare = std::make_unique_for_overwrite<char[]>(m_capacity);
+    std::memcpy(m_spare.get(), m_buffer.get() + keepFrom, m_used - keepFrom);
+    std::swap(m_buffer, m_spare);
+    if (keepFrom > 0) {
+        m_writer->Start([this, data = m_spare.get(), keepFrom] { m_sink(data, keepFrom); });
+    }
     m_used -= keepFrom;
     m_current -= keepFrom;
 }
@@ -23,10 +34,13 @@ char* OutputLineList::Reserve(std::size_t size) {
         // All before the current line goes on; the current line stays.
         Flush(m_current);
         if (m_used + size > m_capacity) {
+            // Both buffers grow; the other one once the sink is done with it.
+            m_writer->Wait();
             auto larger = std::make_unique_for_overwrite<char[]>(m_used + size);
             std::memcpy(larger.get(), m_buffer.get(), m_used);
             m_buffer = std::move(larger);
             m_capacity = m_used + size;
+            m_spare = std::make_unique_for_overwrite<char[]>(m_capacity);
         }
     }
     return m_buffer.get() + m_used;
@@ -48,6 +62,7 @@ void OutputLineList::MarkCurrentLine() {
 }
 
 void OutputLineList::Finish() {
+    m_writer->Wait();
     if (m_used > 0) m_sink(m_buffer.get(), m_used);
     m_used = 0;
     m_current = 0;

@@ -15,6 +15,7 @@
 #include "quildor/file_failure.h"
 #include "quildor/run_failure.h"
 #include "quildor/table_warnings.h"
+#include "quildor/unit_headers.h"
 #include "test_files.h"
 
 namespace quildor {
@@ -112,6 +113,24 @@ TEST(ConversionRun, EachUnitsHeaderIsWrittenOnceBeforeItsFirstRecord) {
               "  1 1000        0 000     0     0     0     0     0     0     0     0  0   \r\n"
               "U 1        Right Headwall \r\n"
               "  1805          0 000     0     0     0     0     0     0     0     0  0   \r\n");
+}
+
+// Once all nine units have their headers, the lines after them get none.
+TEST(ConversionRun, AfterEveryUnitsHeaderTheLinesFollowAlone) {
+    const char* const keys[] = {"101", "401", "501", "601", "701", "801", "804", "807", "810"};
+    std::string table;
+    std::string expected = "*        Culvert 12\r\n";
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t unit = 0; unit < kUnitCount; ++unit) {
+            table += std::string("1 ") + keys[unit] + "\n";
+            if (round == 0) expected += std::string(UnitHeaderTable[unit].text) + "\r\n";
+            expected += std::string("  1") + keys[unit] +
+                        "          0 000     0     0     0     0     0     0     0     0  0   \r\n";
+        }
+    }
+    Fixture f(table);
+    f.Run();
+    EXPECT_EQ(f.Output(), expected);
 }
 
 TEST(ConversionRun, ContinuationsCarryCodeAndKeyAndMarkTheLineBefore) {
@@ -395,25 +414,29 @@ void WithFileSizeLimit(rlim_t bytes, const std::function<void()>& body) {
     std::signal(SIGXFSZ, previous);
 }
 
+// A write fails at the end of the run, or (a table that fills the output
+// buffer many times over) while the run goes on.
 TEST(ConversionFailures, AWriteFailureLeavesTheTargetAsItWas) {
-    std::string table;
-    for (int i = 0; i < 2000; ++i) table += kMainBoxLine;
-    Fixture f(table);
-    WriteFile(f.work / "reinf.inp", "earlier output");
-    bool failed = false;
-    WithFileSizeLimit(64 * 1024, [&] {
-        try {
-            f.Run();
-        } catch (const FileFailure& failure) {
-            failed = true;
-            EXPECT_EQ(failure.cause(), FileFailure::Cause::DiskFull);
-            EXPECT_EQ(failure.Message(), "Disk full while accessing " + testing::Joined(f.workDir, "reinf.inp") + ".");
-        }
-    });
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(ReadFile(f.work / "reinf.inp"), "earlier output");
-    EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
-    EXPECT_EQ(f.shell.log, std::vector<std::string>{"refresh"});
+    for (const int lines : {2000, 60000}) {
+        std::string table;
+        for (int i = 0; i < lines; ++i) table += kMainBoxLine;
+        Fixture f(table);
+        WriteFile(f.work / "reinf.inp", "earlier output");
+        bool failed = false;
+        WithFileSizeLimit(64 * 1024, [&] {
+            try {
+                f.Run();
+            } catch (const FileFailure& failure) {
+                failed = true;
+                EXPECT_EQ(failure.cause(), FileFailure::Cause::DiskFull);
+                EXPECT_EQ(failure.Message(), "Disk full while accessing " + testing::Joined(f.workDir, "reinf.inp") + ".");
+            }
+        });
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(ReadFile(f.work / "reinf.inp"), "earlier output");
+        EXPECT_EQ(ListFolder(f.work.path()), "reinf.inp reinf.prn");
+        EXPECT_EQ(f.shell.log, std::vector<std::string>{"refresh"});
+    }
 }
 
 TEST(ConversionFailures, AWriteFailureOfANewTargetLeavesNoFile) {

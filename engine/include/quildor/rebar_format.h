@@ -25,8 +25,8 @@ inline constexpr std::size_t kMaxDataLineLength = 192;
 // than their columns are printed whole and shift the rest right.
 //
 // As the file holds it, ending in CR LF, into `out` (at least
-// kMaxDataLineLength + 1 bytes, and 16 more that the fast path may store
-// into); returns its length. `overflowing` receives the positions (bit n for
+// kMaxDataLineLength + 1 bytes; none stored past the line); returns its
+// length. `overflowing` receives the positions (bit n for
 // position n) of the fields printed wider than their columns, as
 // OverflowingFields gives them. This is what the run writes.
 std::size_t FormatDataLine(const ReinforcementRecord& record, char* out, std::uint32_t& overflowing);
