@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -41,6 +43,15 @@ void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCoun
     const char* cursor = line.data();
     const char* const end = line.data() + line.size();
     std::size_t read = 0;
+    // The columns read from the line's start, at once. (Copies and fills of
+    // all sixteen fields here and below, those not meant overwritten after:
+    // a copy of a varying length costs more than the whole.)
+    if (columns) {
+        read = static_cast<std::size_t>(std::countr_one(columns->read));
+        std::memcpy(values, columns->values, sizeof values);
+        if (diagnostics) std::copy(columns->starts, columns->starts + kRecordFieldCount, diagnostics->fieldStart);
+        cursor += read * fixed::kColumnWidth;
+    }
     for (; read < kRecordFieldCount; ++read) {
         if (const int column = columns ? columns->At(static_cast<std::size_t>(cursor - line.data())) : -1; column >= 0) {
             values[read] = columns->values[column];
@@ -57,10 +68,10 @@ void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCoun
         }
         cursor = next;
     }
-    for (std::size_t i = read; i < kRecordFieldCount; ++i) values[i] = 0;
+    for (std::size_t i = 0; i < kRecordFieldCount; ++i) values[i] = i < read ? values[i] : 0.0;
     if (!diagnostics) return;
     RecordDiagnostics& d = *diagnostics;
-    for (std::size_t i = read; i < kRecordFieldCount; ++i) d.fieldStart[i] = kNone;
+    for (std::size_t i = 0; i < kRecordFieldCount; ++i) d.fieldStart[i] = i < read ? d.fieldStart[i] : kNone;
     d.fieldsRead = read;
     const char* rest = cursor;
     while (rest != end && IsSpace(*rest)) ++rest;
