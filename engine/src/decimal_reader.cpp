@@ -236,6 +236,9 @@ const char* ReadDecimal(const char* begin, const char* end, double& value) {
         negative = *p == '-';
         ++p;
     }
+    // No number begins here (a letter, a comma, the line's end): said before
+    // any of the mantissa's work.
+    if (p == end || (!IsDigit(*p) && *p != '.')) return nullptr;
     const char* const digitsBegin = p;
     Mantissa mantissa;
     p = ReadMantissa(p, end, mantissa);

@@ -16,18 +16,22 @@ namespace {
 
 using namespace kernels;
 
-// One bit a character, in line order, for the whole line: which characters
-// are blanks, digits, points and minus signs.
-struct LineMasks {
-    std::uint64_t blank[2];
-    std::uint64_t digit[2];
-    std::uint64_t point[2];
-    std::uint64_t minus[2];
-};
+// One bit a character, in line order, for the whole line: columns 0 to 7,
+// then 8 to 15.
+using LineMasks = ColumnMasks[2];
 
-[[gnu::always_inline]] inline bool LineHasTheLayout(const LineMasks& masks) {
-    return ColumnsHaveTheLayout(masks.blank[0], masks.digit[0], masks.point[0], masks.minus[0]) &&
-           ColumnsHaveTheLayout(masks.blank[1], masks.digit[1], masks.point[1], masks.minus[1]);
+// Which columns the general reader reads as the layout's numbers: those in
+// the layout that the next column, or the line's end, ends with a blank
+// (a column that does not begin with one would run on the number before).
+// Bit i for column i; kAllColumns for a line in the layout.
+[[gnu::always_inline]] inline std::uint16_t ColumnsRead(const LineMasks& masks) {
+    const std::uint64_t low = ColumnsOutOfLayout(masks[0]);
+    const std::uint64_t high = ColumnsOutOfLayout(masks[1]);
+    if ((low | high) == 0) return kAllColumns;
+    const std::uint64_t runOn = ~masks[1].blank & kColumnStarts;
+    const unsigned out = NonZeroBytes(low | (~masks[0].blank & kColumnStarts) >> 8 | runOn << 56) |
+                         NonZeroBytes(high | runOn >> 8) << 8;
+    return static_cast<std::uint16_t>(~out);
 }
 
 // Every reader below makes each column's value a quotient: the column's
@@ -61,8 +65,8 @@ __attribute__((target("avx2"))) inline __m256i EightDigitsAvx2(__m256i digits) {
 alignas(32) constexpr float kPowersOfTenFloats[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
 
 // SSE2, sixteen characters (two columns) at a time.
-__attribute__((target("sse2"))) bool ReadSse2(const char* line, double (&values)[kColumns],
-                                              std::uint8_t (&starts)[kColumns]) {
+__attribute__((target("sse2"))) std::uint16_t ReadSse2(const char* line, double (&values)[kColumns],
+                                                       std::uint8_t (&starts)[kColumns]) {
     LineMasks masks{};
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi8(1);
@@ -76,10 +80,10 @@ __attribute__((target("sse2"))) bool ReadSse2(const char* line, double (&values)
         const __m128i isMinus = _mm_cmpeq_epi8(text, _mm_set1_epi8('-'));
         const int shift = (chunk % 4) * 16;
         const int word = chunk / 4;
-        masks.blank[word] |= static_cast<std::uint64_t>(_mm_movemask_epi8(isBlank)) << shift;
-        masks.digit[word] |= static_cast<std::uint64_t>(_mm_movemask_epi8(isDigit)) << shift;
-        masks.point[word] |= static_cast<std::uint64_t>(_mm_movemask_epi8(isPoint)) << shift;
-        masks.minus[word] |= static_cast<std::uint64_t>(_mm_movemask_epi8(isMinus)) << shift;
+        masks[word].blank |= static_cast<std::uint64_t>(_mm_movemask_epi8(isBlank)) << shift;
+        masks[word].digit |= static_cast<std::uint64_t>(_mm_movemask_epi8(isDigit)) << shift;
+        masks[word].point |= static_cast<std::uint64_t>(_mm_movemask_epi8(isPoint)) << shift;
+        masks[word].minus |= static_cast<std::uint64_t>(_mm_movemask_epi8(isMinus)) << shift;
         // The digits after the point, and those before it, apart.
         __m128i after = _mm_slli_epi64(isPoint, 8);
         after = _mm_or_si128(after, _mm_slli_epi64(after, 8));
@@ -105,12 +109,12 @@ __attribute__((target("sse2"))) bool ReadSse2(const char* line, double (&values)
         starts[chunk * 2] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(start));
         starts[chunk * 2 + 1] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(start, start)));
     }
-    return LineHasTheLayout(masks);
+    return ColumnsRead(masks);
 }
 
 // AVX2, thirty-two characters (four columns) at a time.
-__attribute__((target("avx2"))) bool ReadAvx2(const char* line, double (&values)[kColumns],
-                                              std::uint8_t (&starts)[kColumns]) {
+__attribute__((target("avx2"))) std::uint16_t ReadAvx2(const char* line, double (&values)[kColumns],
+                                                       std::uint8_t (&starts)[kColumns]) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi8(1);
     const __m256 powers = _mm256_load_ps(kPowersOfTenFloats);
@@ -157,26 +161,26 @@ __attribute__((target("avx2"))) bool ReadAvx2(const char* line, double (&values)
     for (std::size_t column = 0; column < kColumns; ++column) starts[column] = static_cast<std::uint8_t>(begins[column]);
     LineMasks masks;
     for (int word = 0; word < 2; ++word) {
-        masks.blank[word] = blank[2 * word] | blank[2 * word + 1] << 32;
-        masks.digit[word] = digit[2 * word] | digit[2 * word + 1] << 32;
-        masks.point[word] = point[2 * word] | point[2 * word + 1] << 32;
-        masks.minus[word] = minus[2 * word] | minus[2 * word + 1] << 32;
+        masks[word].blank = blank[2 * word] | blank[2 * word + 1] << 32;
+        masks[word].digit = digit[2 * word] | digit[2 * word + 1] << 32;
+        masks[word].point = point[2 * word] | point[2 * word + 1] << 32;
+        masks[word].minus = minus[2 * word] | minus[2 * word + 1] << 32;
     }
-    return LineHasTheLayout(masks);
+    return ColumnsRead(masks);
 }
 
 // AVX-512 (with its byte and word instructions), sixty-four characters
 // (eight columns) at a time.
-__attribute__((target("avx512f,avx512bw"))) bool ReadAvx512(const char* line, double (&values)[kColumns],
-                                                           std::uint8_t (&starts)[kColumns]) {
-    const bool first = ConvertEightColumnsAvx512(_mm512_loadu_si512(line), 0, values, starts);
-    const bool second = ConvertEightColumnsAvx512(_mm512_loadu_si512(line + 64), 64, values + 8, starts + 8);
-    return first && second;
+__attribute__((target("avx512f,avx512bw"))) std::uint16_t ReadAvx512(const char* line, double (&values)[kColumns],
+                                                                    std::uint8_t (&starts)[kColumns]) {
+    const LineMasks masks = {ConvertEightColumnsAvx512(_mm512_loadu_si512(line), 0, values, starts),
+                             ConvertEightColumnsAvx512(_mm512_loadu_si512(line + 64), 64, values + 8, starts + 8)};
+    return ColumnsRead(masks);
 }
 
 #endif  // QUILDOR_X86
 
-using Reader = bool (*)(const char*, double (&)[kColumns], std::uint8_t (&)[kColumns]);
+using Reader = std::uint16_t (*)(const char*, double (&)[kColumns], std::uint8_t (&)[kColumns]);
 
 Reader ReaderFor(Level level) {
     switch (level) {
@@ -190,56 +194,59 @@ Reader ReaderFor(Level level) {
 }
 
 // Lines the chosen reader must read exactly as the general reader does
-// before it is trusted with a table; and lines it must refuse.
-constexpr std::string_view kAgreeingLines[] = {
-    "       1     101   7.000   12.00   5.000   1.000       0   10.50"
-        "   2.250   0.333 0.01250  -1.250   3.000       0       0   14.90",
-    "      -1     999 -0.0001 9999999 -999999 .000001      5.   -.500"
-        "  1234.5 -123.45 0.00001 9.99999  -0.000     -0. 1000000   0.500",
-    "      12     804   0.000   0.000   0.000   0.000   0.000   0.000"
-        "   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000",
+// before it is trusted with a table, and the columns it must take of each:
+// all of a line in the layout; of the others, all that keep it and are not
+// run on by the next.
+struct Sample {
+    std::string_view line;
+    std::uint16_t columns;
 };
-constexpr std::string_view kRefusedLines[] = {
-    "       1     101   7.000   12.00   5.000   1.000       0   10.50"
-        "   2.250   0.333 0.01250  -1.250   3.000       0       0  14.90 ",
-    "       1     101   7.000   12.00   5.000   1.000       0   10.50"
-        "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.2.3.4",
-    "       1     101   7.000   12.00   5.000   1.000       0   10.50"
-        "   2.250   0.333 0.01250  -1.250   3.000       0       0   -    ",
-    "       1     101   7.000   12.00   5.000   1.000       0   10.50"
-        "   2.250   0.333 0.01250  -1.250   3.000       0       012345678",
-    "       1     101   7.000   12.00   5.000   1.000       0   10.50"
-        "   2.250   0.333 0.01250  -1.250   3.000       0       0   1-2.0",
-    "       1     101   7.000   12.00   5.000   1.000       0   10.50"
-        "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.0e-05",
-    "       1     101   7.000   12.00   5.000   1.000       0   10.50"
-        "   2.250   0.333 0.01250  -1.250   3.000       0       0   1.5 x",
+constexpr Sample kSamples[] = {
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   14.90", kAllColumns},
+    {"      -1     999 -0.0001 9999999 -999999 .000001      5.   -.500"
+     "  1234.5 -123.45 0.00001 9.99999  -0.000     -0. 1000000   0.500", kAllColumns},
+    {"      12     804   0.000   0.000   0.000   0.000   0.000   0.000"
+     "   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000", kAllColumns},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0  14.90 ", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.2.3.4", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   -    ", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       012345678", 0x3FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   1-2.0", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.0e-05", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   1.5 x", 0x7FFF},
+    {"x      1     101   7.000   12.00   5.000   1.000       0  -10.50"
+     "12345678   0.333 0.01250  +1.250   3.000       0   1,250   14.90", 0xB67E},
 };
-constexpr bool OfLineLength(std::span<const std::string_view> lines) {
-    return std::all_of(lines.begin(), lines.end(), [](std::string_view line) { return line.size() == kLineLength; });
+constexpr bool OfLineLength(std::span<const Sample> samples) {
+    return std::all_of(samples.begin(), samples.end(), [](const Sample& s) { return s.line.size() == kLineLength; });
 }
-static_assert(OfLineLength(kAgreeingLines) && OfLineLength(kRefusedLines));
+static_assert(OfLineLength(kSamples));
 
 bool AgreesWithTheGeneralReader(Reader reader) {
-    for (std::string_view sample : kAgreeingLines) {
+    for (const Sample& sample : kSamples) {
         double values[kColumns];
         std::uint8_t starts[kColumns];
-        if (!reader(sample.data(), values, starts)) return false;
-        const char* cursor = sample.data();
+        if (reader(sample.line.data(), values, starts) != sample.columns) return false;
+        const char* const line = sample.line.data();
         for (std::size_t column = 0; column < kColumns; ++column) {
+            if ((sample.columns >> column & 1) == 0) continue;
+            // Read from the column's start, the number ends with it.
+            const char* const cursor = line + column * kColumnWidth;
             double expected = 0;
-            const char* next = ReadDecimal(cursor, sample.data() + sample.size(), expected);
-            if (next == nullptr || std::memcmp(&expected, &values[column], sizeof expected) != 0) return false;
+            const char* next = ReadDecimal(cursor, line + kLineLength, expected);
+            if (next != cursor + kColumnWidth || std::memcmp(&expected, &values[column], sizeof expected) != 0) return false;
             const char* start = cursor;
             while (*start == ' ') ++start;
-            if (starts[column] != start - sample.data()) return false;
-            cursor = next;
+            if (starts[column] != start - line) return false;
         }
-    }
-    for (std::string_view sample : kRefusedLines) {
-        double values[kColumns];
-        std::uint8_t starts[kColumns];
-        if (reader(sample.data(), values, starts)) return false;
     }
     return true;
 }
@@ -279,9 +286,13 @@ Level Chosen() {
 
 }  // namespace
 
-bool ReadFixedColumns(const char* line, double (&values)[kColumns], std::uint8_t (&starts)[kColumns]) {
+std::uint16_t ReadColumns(const char* line, double (&values)[kColumns], std::uint8_t (&starts)[kColumns]) {
     const Reader reader = ReaderFor(Chosen());
-    return reader != nullptr && reader(line, values, starts);
+    return reader != nullptr ? reader(line, values, starts) : 0;
+}
+
+bool ReadFixedColumns(const char* line, double (&values)[kColumns], std::uint8_t (&starts)[kColumns]) {
+    return ReadColumns(line, values, starts) == kAllColumns;
 }
 
 Level ActiveLevel() { return Chosen(); }

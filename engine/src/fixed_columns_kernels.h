@@ -29,25 +29,44 @@ inline constexpr std::uint64_t kColumnStarts = 0x0101010101010101ULL;
 inline constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
 inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
+// Which characters of eight columns (64 in line order, one bit each) are
+// blanks, digits, points and minus signs.
+struct ColumnMasks {
+    std::uint64_t blank;
+    std::uint64_t digit;
+    std::uint64_t point;
+    std::uint64_t minus;
+};
+
 // Eight columns at a time, one byte of each mask for each column: every
 // column is blanks, then an optional minus sign, then digits with at most
-// one point among them, at least one digit, and begins with a blank.
-// (These two are built into each reader, in its own instruction set: moving
+// one point among them, at least one digit, and begins with a blank. The
+// result has a bit set in the byte of each column that breaks the layout,
+// and is 0 when all eight keep it.
+// (This is built into each reader, in its own instruction set: moving
 // between the vector sets costs more than the work.)
-[[gnu::always_inline]] inline bool ColumnsHaveTheLayout(std::uint64_t blank, std::uint64_t digit, std::uint64_t point, std::uint64_t minus) {
-    if ((blank | digit | point | minus) != ~std::uint64_t{0}) return false;  // nothing else
-    if ((blank & kColumnStarts) != kColumnStarts) return false;              // a blank first
-    if ((blank & ~(blank << 1) & ~kColumnStarts) != 0) return false;         // blanks only in front
-    const std::uint64_t firstOfNumber = ~blank & (blank << 1);
-    if ((minus & ~firstOfNumber) != 0) return false;  // a sign only first
+[[gnu::always_inline]] inline std::uint64_t ColumnsOutOfLayout(const ColumnMasks& m) {
+    std::uint64_t out = ~(m.blank | m.digit | m.point | m.minus);  // nothing else
+    out |= ~m.blank & kColumnStarts;                              // a blank first
+    out |= m.blank & ~(m.blank << 1) & ~kColumnStarts;            // blanks only in front
+    const std::uint64_t firstOfNumber = ~m.blank & (m.blank << 1);
+    out |= m.minus & ~firstOfNumber;  // a sign only first
     // At most one point a column.
-    std::uint64_t points = point - ((point >> 1) & 0x5555555555555555ULL);
+    std::uint64_t points = m.point - ((m.point >> 1) & 0x5555555555555555ULL);
     points = (points & 0x3333333333333333ULL) + ((points >> 2) & 0x3333333333333333ULL);
     points = (points + (points >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    if ((points & ~kLowBits) != 0) return false;
+    out |= points & ~kLowBits;
     // At least one digit a column.
-    const std::uint64_t anyDigit = (((digit & ~kHighBits) + ~kHighBits) | digit) & kHighBits;
-    return anyDigit == kHighBits;
+    const std::uint64_t anyDigit = (((m.digit & ~kHighBits) + ~kHighBits) | m.digit) & kHighBits;
+    return out | (anyDigit ^ kHighBits);
+}
+
+[[gnu::always_inline]] inline bool ColumnsHaveTheLayout(const ColumnMasks& m) { return ColumnsOutOfLayout(m) == 0; }
+
+// One bit for each byte of `word` that is not zero: bit i for byte i.
+inline unsigned NonZeroBytes(std::uint64_t word) {
+    const std::uint64_t high = (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
+    return static_cast<unsigned>(((high >> 7) * 0x0102040810204080ULL) >> 56);
 }
 
 inline constexpr std::uint64_t kDoubleExponent = 0x4330000000000000ULL;  // 2^52: a whole number's bits below it
@@ -69,11 +88,13 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i EightDigitsAvx512(__m
 
 // Converts the eight columns in `text`, the line's characters from
 // `offset` on: their values into `values`, where each number begins into
-// `starts`; whether they are in the layout (if not, the outputs mean
-// nothing). The values are quotients, as fixed_columns.cpp tells.
-__attribute__((target("avx512f,avx512bw"))) inline bool ConvertEightColumnsAvx512(__m512i text, std::size_t offset,
-                                                                                 double* values,
-                                                                                 std::uint8_t* starts) {
+// `starts`; returns the columns' masks, which tell which columns are in the
+// layout (the outputs of the others mean nothing). The values are
+// quotients, as fixed_columns.cpp tells.
+__attribute__((target("avx512f,avx512bw"))) inline ColumnMasks ConvertEightColumnsAvx512(__m512i text,
+                                                                                        std::size_t offset,
+                                                                                        double* values,
+                                                                                        std::uint8_t* starts) {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i ones = _mm512_set1_epi8(1);
     const __m512i value = _mm512_sub_epi8(text, _mm512_set1_epi8('0'));
@@ -103,7 +124,7 @@ __attribute__((target("avx512f,avx512bw"))) inline bool ConvertEightColumnsAvx51
     const __m512i columnOffsets = _mm512_set_epi64(56, 48, 40, 32, 24, 16, 8, 0);
     const __m512i start = _mm512_add_epi64(blanks, _mm512_add_epi64(columnOffsets, _mm512_set1_epi64(static_cast<long long>(offset))));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(starts), _mm512_cvtepi64_epi8(start));
-    return ColumnsHaveTheLayout(isBlank, isDigit, isPoint, isMinus);
+    return ColumnMasks{isBlank, isDigit, isPoint, isMinus};
 }
 
 #endif  // QUILDOR_X86

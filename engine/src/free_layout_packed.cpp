@@ -110,11 +110,13 @@ QUILDOR_PACKED_TARGET bool Read(const char* text, std::size_t size, double (&val
 
     // The columns converted where they stand, by the fixed-column reader's own kernel.
     std::uint8_t columnStarts[fixed::kColumns];
-    const bool first = fixed::kernels::ConvertEightColumnsAvx512(Columns(low, high, begins, lasts, kTables.column, fields),
-                                                                 0, values, columnStarts);
-    const bool second = fixed::kernels::ConvertEightColumnsAvx512(
-        Columns(low, high, begins, lasts, kTables.column + 64, fields), 64, values + 8, columnStarts + 8);
-    if (!first || !second) return false;
+    using fixed::kernels::ColumnsHaveTheLayout;
+    using fixed::kernels::ConvertEightColumnsAvx512;
+    const auto first = ConvertEightColumnsAvx512(Columns(low, high, begins, lasts, kTables.column, fields), 0, values,
+                                                 columnStarts);
+    const auto second = ConvertEightColumnsAvx512(Columns(low, high, begins, lasts, kTables.column + 64, fields), 64,
+                                                  values + 8, columnStarts + 8);
+    if (!ColumnsHaveTheLayout(first) || !ColumnsHaveTheLayout(second)) return false;
 
     const __m128i firstBegins = _mm512_castsi512_si128(begins);
     _mm512_storeu_si512(reinterpret_cast<void*>(starts), _mm512_cvtepu8_epi64(firstBegins));

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -15,14 +17,48 @@ namespace {
 using digits::IsSpace;
 constexpr std::size_t kNone = std::string_view::npos;
 
+// The columns of a line the fixed-column reader read (fixed::ReadColumns),
+// for the general reader to take as they stand wherever it comes to the
+// start of one.
+struct KnownColumns {
+    std::uint16_t read = 0;
+    double values[fixed::kColumns];
+    std::uint8_t starts[fixed::kColumns];
+
+    // The column read that begins at `offset`, or -1.
+    int At(std::size_t offset) const {
+        const std::size_t column = offset / fixed::kColumnWidth;
+        return offset % fixed::kColumnWidth == 0 && column < fixed::kColumns && (read >> column & 1) != 0
+                   ? static_cast<int>(column)
+                   : -1;
+    }
+};
+
 // Reads up to sixteen numbers from the line's start. A field that reads no
 // number is 0 and leaves the cursor where it was, so the first character
-// that cannot begin a number ends the line.
-void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCount], RecordDiagnostics* diagnostics) {
+// that cannot begin a number ends the line. With `columns`, a field that
+// begins at a column it holds is taken from there.
+void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCount], RecordDiagnostics* diagnostics,
+                        const KnownColumns* columns = nullptr) {
     const char* cursor = line.data();
     const char* const end = line.data() + line.size();
     std::size_t read = 0;
+    // The columns read from the line's start, at once. (Copies and fills of
+    // all sixteen fields here and below, those not meant overwritten after:
+    // a copy of a varying length costs more than the whole.)
+    if (columns) {
+        read = static_cast<std::size_t>(std::countr_one(columns->read));
+        std::memcpy(values, columns->values, sizeof values);
+        if (diagnostics) std::copy(columns->starts, columns->starts + kRecordFieldCount, diagnostics->fieldStart);
+        cursor += read * fixed::kColumnWidth;
+    }
     for (; read < kRecordFieldCount; ++read) {
+        if (const int column = columns ? columns->At(static_cast<std::size_t>(cursor - line.data())) : -1; column >= 0) {
+            values[read] = columns->values[column];
+            if (diagnostics) diagnostics->fieldStart[read] = columns->starts[column];
+            cursor += fixed::kColumnWidth;
+            continue;
+        }
         const char* next = ReadDecimal(cursor, end, values[read]);
         if (next == nullptr) break;
         if (diagnostics) {
@@ -32,10 +68,10 @@ void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCoun
         }
         cursor = next;
     }
-    for (std::size_t i = read; i < kRecordFieldCount; ++i) values[i] = 0;
+    for (std::size_t i = 0; i < kRecordFieldCount; ++i) values[i] = i < read ? values[i] : 0.0;
     if (!diagnostics) return;
     RecordDiagnostics& d = *diagnostics;
-    for (std::size_t i = read; i < kRecordFieldCount; ++i) d.fieldStart[i] = kNone;
+    for (std::size_t i = 0; i < kRecordFieldCount; ++i) d.fieldStart[i] = i < read ? d.fieldStart[i] : kNone;
     d.fieldsRead = read;
     const char* rest = cursor;
     while (rest != end && IsSpace(*rest)) ++rest;
@@ -72,16 +108,22 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics)
         diagnostics->stopCharacter = 0;
         diagnostics->extraNumberOffset = kNone;
     }
-    // Mathcad's own layout first, then numbers between blanks, then anything.
+    // Mathcad's own layout first (all of it, or most of it with the general
+    // reader for the rest), then numbers between blanks, then anything.
     std::string_view text = line;
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     if (text.size() == fixed::kLineLength) {
-        std::uint8_t starts[fixed::kColumns];
-        if (fixed::ReadFixedColumns(text.data(), values, starts)) {
+        KnownColumns columns;
+        columns.read = fixed::ReadColumns(text.data(), columns.values, columns.starts);
+        if (columns.read == fixed::kAllColumns) {
             if (diagnostics) {
-                for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics->fieldStart[i] = starts[i];
+                for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics->fieldStart[i] = columns.starts[i];
                 diagnostics->fieldsRead = kRecordFieldCount;
             }
+            return RecordOf(columns.values);
+        }
+        if (fixed::MostlyColumns(columns.read)) {
+            ReadNumberByNumber(text, values, diagnostics, &columns);
             return RecordOf(values);
         }
     }

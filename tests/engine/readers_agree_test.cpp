@@ -49,7 +49,9 @@ public:
     std::string Column() {
         static const char* const kOdd[] = {"  1.0e-5", " 1.2.3.4", "   -    ", "12345678", "   1-2.0", "   1.5 x",
                                            "     -0.", "      .5", "     5. ", "  +1.250", "   1,250", "\t  1.250",
-                                           "-1234567", " 9999999", "     -.0", "       .", "  -1.2-3", "   7.000"};
+                                           "-1234567", " 9999999", "     -.0", "       .", "  -1.2-3", "   7.000",
+                                           "  x24.00", "x  24.00", "  24.00x", "  1.2.50", "    1. 5", "        ",
+                                           "    1.5e", "   1 2 3"};
         if (Pick(12) == 0) return kOdd[Pick(std::size(kOdd))];
         std::string number;
         if (Pick(4) == 0) number += '-';
@@ -156,7 +158,7 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
         ++levels;
         fixed::testing::UseLevel(level);
         LineMaker maker(20261218);
-        int taken = 0;
+        int taken = 0, around = 0;
         for (int i = 0; i < 100000; ++i) {
             const std::string line = maker.FixedLine();
             ASSERT_EQ(line.size(), fixed::kLineLength);
@@ -167,10 +169,55 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
             if (::testing::Test::HasFatalFailure()) break;
             double values[fixed::kColumns];
             std::uint8_t starts[fixed::kColumns];
-            taken += fixed::ReadFixedColumns(line.data(), values, starts);
+            const std::uint16_t columns = fixed::ReadColumns(line.data(), values, starts);
+            taken += columns == fixed::kAllColumns;
+            around += columns != fixed::kAllColumns && fixed::MostlyColumns(columns);
         }
-        // Most lines are in the layout: the fixed reader took them itself.
+        // Many lines are in the layout: the fixed reader took them itself;
+        // most others it read but for a column or two, and the general
+        // reader read only those.
         EXPECT_GT(taken, 20000) << fixed::LevelName(level);
+        EXPECT_GT(around, 40000) << fixed::LevelName(level);
+    }
+    fixed::testing::UseLevel(std::nullopt);
+    EXPECT_GE(levels, 1);
+}
+
+// A line in Mathcad's layout but for one column or two (a letter, a comma, a
+// stray sign or point, a number run on across a column's edge), at every
+// column: the fixed-column reader reads the other columns, and the general
+// reader reads the line around them, as it reads the whole line.
+TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
+    static const char* const kPieces[] = {
+        "  x24.00", "x  24.00", "  24.00x", "       x", "   1,250", "  +1.250", "   1-2.0", "  1.2.50", " 1.0e-05",
+        "    1.5e", "   1.5e ", "12345678", "-1234567", "\t  1.250", "   -    ", "       .", "    1. 5", "   1 2 3",
+        "        ", "    1.5e" "-3     1", "    2.5d" "+1  -7.5", "   1.5E0" "12  0.50", "       1" "23456789",
+        "  -0.125" "x       "};
+    const std::string base = "       1     101   7.000   12.00   5.000   1.000       0   10.50"
+                             "   2.250   0.333 0.01250  -1.250   3.000       0    -0.5   14.90";
+    int levels = 0;
+    for (fixed::Level level : {fixed::Level::Sse2, fixed::Level::Avx2, fixed::Level::Avx512}) {
+        if (!fixed::LevelAvailable(level)) continue;
+        ++levels;
+        fixed::testing::UseLevel(level);
+        int lines = 0, around = 0;
+        for (const std::string piece : kPieces) {
+            for (std::size_t column = 0; column * fixed::kColumnWidth + piece.size() <= base.size(); ++column) {
+                std::string line = base;
+                line.replace(column * fixed::kColumnWidth, piece.size(), piece);
+                RecordDiagnostics expectedDiagnostics, gotDiagnostics;
+                const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+                const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
+                ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
+                if (HasFatalFailure()) break;
+                double values[fixed::kColumns];
+                std::uint8_t starts[fixed::kColumns];
+                const std::uint16_t columns = fixed::ReadColumns(line.data(), values, starts);
+                ++lines;
+                around += columns != fixed::kAllColumns && fixed::MostlyColumns(columns);
+            }
+        }
+        EXPECT_EQ(around, lines) << fixed::LevelName(level);
     }
     fixed::testing::UseLevel(std::nullopt);
     EXPECT_GE(levels, 1);
