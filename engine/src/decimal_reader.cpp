@@ -123,7 +123,7 @@ const char* ReadMantissaInBlock(const char* p, const char* end, Mantissa& m) {
     const auto first = static_cast<unsigned>(std::countr_zero((digit & ~zeroText) | std::uint32_t{1} << length));
     const unsigned leading = first > whole ? first - 1 : first;
     if (end - p < static_cast<std::ptrdiff_t>(33 + leading)) return nullptr;
-    // The significant digits: those before the point as they stand, those
+    // The significant digits: those before the point in place, those
     // after it one on.
     const __m128i lowIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m128i highIndex = _mm_add_epi8(lowIndex, _mm_set1_epi8(16));

@@ -35,13 +35,14 @@ using LineMasks = ColumnMasks[2];
 }
 
 // Every reader below makes each column's value a quotient: the column's
-// digits as a whole number with the point left out (before the point the
-// point itself stands as a last 0, divided out), signed, over the power of
-// ten of its decimals. A whole number below 10^7 and a power of ten up to
-// 10^7 are exact, so the one division rounds as the general reader does.
+// digits as a whole number with the point left out (the point itself counts
+// as a last digit 0 of the part before it, divided out again), signed, over
+// the power of ten of its decimals. A whole number below 10^7 and a power of
+// ten up to 10^7 are exact, so the one division rounds as the general reader
+// does.
 // Where a column begins its number, the count of its blanks tells, since
-// they stand in front. All is worked out before the layout is checked, and
-// stands only if it holds.
+// they are in front. All is worked out before the layout is checked, and
+// is kept only if it holds.
 
 #if defined(QUILDOR_X86)
 

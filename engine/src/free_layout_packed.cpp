@@ -108,7 +108,7 @@ QUILDOR_PACKED_TARGET bool Read(const char* text, std::size_t size, double (&val
     const __mmask64 tooLong = _mm512_cmpge_epu8_mask(_mm512_sub_epi8(lasts, begins), _mm512_set1_epi8(7));
     if ((tooLong & ((std::uint64_t{1} << fields) - 1)) != 0) return false;
 
-    // The columns converted where they stand, by the fixed-column reader's own kernel.
+    // The columns converted in place, by the fixed-column reader's own kernel.
     std::uint8_t columnStarts[fixed::kColumns];
     using fixed::kernels::ColumnsHaveTheLayout;
     using fixed::kernels::ConvertEightColumnsAvx512;

@@ -18,7 +18,7 @@ using digits::IsSpace;
 constexpr std::size_t kNone = std::string_view::npos;
 
 // The columns of a line the fixed-column reader read (fixed::ReadColumns),
-// for the general reader to take as they stand wherever it comes to the
+// for the general reader to take as they are wherever it comes to the
 // start of one.
 struct KnownColumns {
     std::uint16_t read = 0;

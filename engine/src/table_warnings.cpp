@@ -99,7 +99,7 @@ LineFindings FindingsOf(const ReinforcementRecord& printed, const RecordDiagnost
     if (diagnostics.extraNumberOffset != std::string_view::npos) {
         Add(found, diagnostics.extraNumberOffset, Kind::Extra);
     }
-    // The stop character stands after every value that was read: a stable
+    // The stop character comes after every value that was read: a stable
     // insertion sort by column, on a handful of items.
     for (std::size_t i = 1; i < found.count; ++i) {
         const Finding item = found.items[i];

@@ -25,7 +25,7 @@ struct Reading {
     std::size_t length;           // characters taken
 };
 
-// Reads the text as it stands, and again with blanks after it so that the
+// Reads the text as it is, and again with blanks after it so that the
 // reader's block-at-a-time path can take it: both must agree.
 Reading Read(const std::string& text) {
     double value = -12345;

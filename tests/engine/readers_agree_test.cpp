@@ -1,7 +1,8 @@
-// Every path through a table line (fast paths and the general reader) must give what the general reader gives,
-// bit for bit, with the same diagnostics: the fixed-column reader and the
-// reader of numbers between blanks at every instruction level the machine
-// has, and the reader of lines that come in pieces.
+// Every path through a table line (the fast paths and the general reader)
+// must give what the general reader gives, bit for bit, with the same
+// diagnostics: the fixed-column reader and the reader of numbers between
+// blanks at every instruction level the machine has, and the reader of lines
+// that come in pieces.
 #include <gtest/gtest.h>
 
 #include <cstring>
