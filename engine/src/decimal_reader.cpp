@@ -41,8 +41,10 @@ constexpr int kKeptDigits = 19;  // 10^19 - 1 still fits in 64 bits
 // stand for those past it.
 inline std::uint64_t LoadUpToEight(const char* p, const char* end) {
     if (end - p >= 8) return LoadWord(p);
+    // Byte by byte: a copy of a length known only here would be a call of
+    // the C runtime's memcpy, which some runtimes make byte by byte anyway.
     std::uint64_t word = 0;
-    std::memcpy(&word, p, static_cast<std::size_t>(end - p));
+    for (int i = 0; i < end - p; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     return word;
 }
 
