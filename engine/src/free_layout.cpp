@@ -11,21 +11,7 @@
 #include "fixed_columns.h"
 #include "free_layout_packed.h"
 #include "quildor/decimal_reader.h"
-
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-#define QUILDOR_FREE_X86 1
-// GCC 12's AVX-512 header warns of its own placeholder variables; clang
-// knows neither the warning nor the need.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
-#endif
+#include "vector_instructions.h"
 
 namespace quildor::free_layout {
 namespace {
@@ -43,7 +29,7 @@ std::uint64_t BlankBitsScalar(const char* block) {
     return bits;
 }
 
-#if defined(QUILDOR_FREE_X86)
+#if defined(QUILDOR_X86)
 __attribute__((target("sse2"))) inline std::uint64_t BlankBitsSse2(const char* block) {
     std::uint64_t bits = 0;
     for (std::size_t at = 0; at < kBlock; at += 16) {
@@ -117,7 +103,7 @@ void FillScalar(const char* text, std::size_t size, std::uint64_t (&blank)[kWord
     QUILDOR_FILL_BLANKS(BlankBitsScalar)
 }
 
-#if defined(QUILDOR_FREE_X86)
+#if defined(QUILDOR_X86)
 __attribute__((target("sse2"))) void FillSse2(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
     QUILDOR_FILL_BLANKS(BlankBitsSse2)
 }
@@ -136,7 +122,7 @@ __attribute__((target("avx512f,avx512bw"))) void FillAvx512(const char* text, st
 
 BlankFill FillFor(Level level) {
     switch (level) {
-#if defined(QUILDOR_FREE_X86)
+#if defined(QUILDOR_X86)
         case Level::Sse2: return FillSse2;
         case Level::Avx2: return FillAvx2;
         case Level::Avx512: return FillAvx512;
