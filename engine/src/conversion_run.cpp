@@ -1,10 +1,12 @@
 #include "quildor/conversion_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "file_layer.h"
 #include "fitting_data_line.h"
 #include "long_line_parser.h"
+#include "mathcad_table_impl.h"
 #include "output_line_queue.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
@@ -32,6 +34,20 @@ std::string ForFile(std::string_view line) {
     return out;
 }
 
+// Data lines handed on at a time to the thread that makes them.
+constexpr std::size_t kBatchRecords = 4096;
+
+// The output buffer's size: a megabyte, or for a small table twice its size
+// (a data line is shorter than the table line of sixteen numbers it comes
+// from); larger output still fits, in more writes.
+std::size_t OutputCapacity(MathcadTable& table) {
+    constexpr std::size_t kLargest = 1 << 20;
+    constexpr std::size_t kSmallest = 16 << 10;
+    const std::uint64_t tableSize = MathcadTableAccess::Of(table).file.Facts().size;
+    if (tableSize >= kLargest / 2) return kLargest;
+    return std::max<std::size_t>(kSmallest, 2 * static_cast<std::size_t>(tableSize));
+}
+
 // The record of the next table line, held whole or taken in pieces.
 ReinforcementRecord ReadRecord(MathcadTable& table, const TableLine& line, RecordDiagnostics* diagnostics) {
     if (line.whole) {
@@ -55,7 +71,8 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
                  TableObserver* observer) {
     // The lines are made and written on threads of their own while the
     // table is read.
-    OutputLineQueue lines([&](const char* data, std::size_t size) { target.Write(data, size); });
+    OutputLineQueue lines([&](const char* data, std::size_t size) { target.Write(data, size); },
+                          kBatchRecords, OutputCapacity(table));
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
 
     bool headerAdded[kUnitCount] = {};

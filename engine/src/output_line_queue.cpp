@@ -1,14 +1,19 @@
 #include "output_line_queue.h"
 
+#include <algorithm>
+
 #include "quildor/rebar_format.h"
 
 namespace quildor {
 
 OutputLineQueue::OutputLineQueue(OutputLineList::Sink sink, std::size_t batchRecords, std::size_t listCapacity)
     : m_batchRecords(batchRecords < 1 ? 1 : batchRecords), m_lines(std::move(sink), listCapacity) {
+    // No more records than the list has room for as lines: a small table's
+    // batches stay small.
+    const std::size_t records = std::min(m_batchRecords, listCapacity / kMaxDataLineLength + 1);
     for (Batch& batch : m_batches) {
-        batch.steps.reserve(m_batchRecords * 2);
-        batch.records.reserve(m_batchRecords);
+        batch.steps.reserve(records * 2);
+        batch.records.reserve(records);
     }
 }
 

@@ -251,7 +251,10 @@ TEST(Converter, OutOfMemoryIsSaidAndLeavesTheTargetAsItWas) {
         WriteFile(dir / "reinf.prn", kTable);
         if (*earlier) WriteFile(dir / "reinf.inp", earlier);
         ProcessOptions options;
-        options.environment = {std::string("LD_PRELOAD=") + QUILDOR_REFUSE_ALLOCATIONS};
+        // A small table's buffers are small: refused from 16 KiB on, the
+        // output's is the first to fail.
+        options.environment = {std::string("LD_PRELOAD=") + QUILDOR_REFUSE_ALLOCATIONS,
+                               "REFUSE_ALLOCATIONS_FROM=16384"};
         const ProcessResult r = Convert(dir.path(), {}, options);
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.exitCode, 1);
