@@ -3,6 +3,7 @@
 // the same table (read, write, fsync: what `dd bs=1M conv=fsync` does).
 //
 //   quildor-bench [--quick] [--lines=N] [--big-lines=N] [--long-line-bytes=N]
+//                 [--small-lines=N] [--small-pairs=N]
 //                 [--pairs=N] [--tables=NAME,...] [--dir=DIR] [--keep-tables]
 //                 [--windows=QUILDOR-CONVERT.EXE [--wine=WINE]]
 //
@@ -17,6 +18,10 @@
 // medians and the range of the rounds' ratios, the peak resident memory of
 // the program (wait4), and the goals. The goals stand in the output only;
 // nothing here fails a build or a test.
+//
+// The small table (48 lines) measures the start: there the yardstick is not
+// the copy but a C++ program that only writes one line, in more rounds (101),
+// and Wine, whose own start-up is ten times the whole run, sits out.
 //
 // Two modes for its own use as a child process:
 //   quildor-bench --copy FROM TO           one durable copy
@@ -199,14 +204,14 @@ Comparison Compare(const Series& program, const Series& reference) {
 
 // ---- the tables ------------------------------------------------------------
 
-enum class Size { Lines, BigLines, LongLine };
+enum class Size { Lines, BigLines, LongLine, Small };
 
 struct TableKind {
     const char* name;   // for --tables
     const char* title;  // for the table printed
     quildor::bench::Layout layout;
     Size size;
-    double goal;  // at most this many times the copy; 0: none stated
+    double goal;  // at most this many times the copy (the one-liner); 0: none stated
 };
 
 const TableKind kKinds[] = {
@@ -218,6 +223,7 @@ const TableKind kKinds[] = {
     {"mantissas", "20-digit mantissas", quildor::bench::Layout::LongMantissas, Size::Lines, 2.0},
     {"stray-letter", "stray letter each line", quildor::bench::Layout::StrayLetter, Size::Lines, 3.0},
     {"long-line", "one long line", quildor::bench::Layout::Mathcad, Size::LongLine, 0},
+    {"small", "small, x one-line prog.", quildor::bench::Layout::Mathcad, Size::Small, 1.5},
 };
 
 struct Settings {
@@ -225,6 +231,8 @@ struct Settings {
     std::size_t bigLines = 10'000'000;
     std::size_t longLineBytes = 1'000'000'000;
     std::size_t rounds = 11;
+    std::size_t smallLines = 48;
+    std::size_t smallRounds = 101;
     std::vector<std::string> tables;  // empty: all
     std::string dir = ".";
     bool keep = false;
@@ -251,7 +259,11 @@ std::string Count(std::size_t n) {
 std::string SizeText(const quildor::bench::TableFacts& facts) {
     char text[64];
     const double mb = static_cast<double>(facts.bytes) / kMegabyte;
-    std::snprintf(text, sizeof text, mb >= 10 ? "%.0f MB" : "%.1f MB", mb);
+    if (mb < 0.1) {
+        std::snprintf(text, sizeof text, "%.1f kB", mb * 1000);
+    } else {
+        std::snprintf(text, sizeof text, mb >= 10 ? "%.0f MB" : "%.1f MB", mb);
+    }
     return Count(facts.lines) + (facts.lines == 1 ? " line, " : " lines, ") + text;
 }
 
@@ -268,24 +280,31 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
         case Size::Lines: row.facts = quildor::bench::WriteTable(table, kind.layout, settings.lines); break;
         case Size::BigLines: row.facts = quildor::bench::WriteTable(table, kind.layout, settings.bigLines); break;
         case Size::LongLine: row.facts = quildor::bench::WriteLongLineTable(table, settings.longLineBytes); break;
+        case Size::Small: row.facts = quildor::bench::WriteTable(table, kind.layout, settings.smallLines); break;
     }
     // The table is on disk (the writer's fsync); sync waits for whatever
     // else the kernel still has to write, so that no flushing runs beside
     // the timed processes.
     ::sync();
 
+    const bool small = kind.size == Size::Small;
     const std::string convert = QUILDOR_CONVERT;
-    row.series.push_back({"durable copy", {self, "--copy", "REINF.PRN", "copy.dat"}, {}, 0, false});
+    if (small) {
+        row.series.push_back({"one-line program", {QUILDOR_ONE_LINE}, {}, 0, false});
+    } else {
+        row.series.push_back({"durable copy", {self, "--copy", "REINF.PRN", "copy.dat"}, {}, 0, false});
+    }
     row.series.push_back({"quildor-convert", {convert, "-d", kDescription, "reinf.inp"}, {}, 0, false});
-    if (!settings.windows.empty()) {
+    if (!settings.windows.empty() && !small) {
         row.series.push_back(
             {"Windows, Wine", {settings.wine, settings.windows, "-d", kDescription, "windows.inp"}, {}, 0, false});
     }
     row.series.push_back({"window's run", {self, "--window-run", folder.string(), "window.inp"}, {}, 0, false});
 
+    const std::size_t rounds = small ? settings.smallRounds : settings.rounds;
     std::fprintf(stderr, "quildor-bench: %s: %s, 1 warm-up round and %zu rounds\n", kind.name,
-                 SizeText(row.facts).c_str(), settings.rounds);
-    for (std::size_t round = 0; round <= settings.rounds; ++round) {
+                 SizeText(row.facts).c_str(), rounds);
+    for (std::size_t round = 0; round <= rounds; ++round) {
         for (Series& series : row.series) {
             if (series.failed) continue;
             const ProcessRun run = RunProcess(series.argv, folder.string());
@@ -373,6 +392,10 @@ void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
                         kGoalPeakMegabytes, Verdict(series.peak, kGoalPeakMegabytes).c_str());
         }
     }
+    if (std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind->size == Size::Small; })) {
+        std::printf("(small: beside a C++ program that only writes one line, not the copy: the start, %zu rounds)\n",
+                    settings.smallRounds);
+    }
     if (settings.windows.empty()) return;
 
     std::printf("\nThe Windows build under Wine beside the Linux build, in the same rounds:\n");
@@ -422,12 +445,15 @@ bool Text(std::string_view arg, std::string_view flag, std::string& value) {
 
 constexpr const char* kUsage =
     "usage: quildor-bench [--quick] [--lines=N] [--big-lines=N] [--long-line-bytes=N]\n"
+    "                     [--small-lines=N] [--small-pairs=N]\n"
     "                     [--pairs=N] [--tables=NAME,...] [--dir=DIR] [--keep-tables]\n"
     "                     [--windows=QUILDOR-CONVERT.EXE [--wine=WINE]]\n"
-    "tables: mathcad mathcad-big free-lf free-crlf free-tabs mantissas stray-letter long-line\n"
+    "tables: mathcad mathcad-big free-lf free-crlf free-tabs mantissas stray-letter long-line small\n"
     "  --lines=N            lines of every table but mathcad-big and long-line (1000000)\n"
     "  --big-lines=N        lines of mathcad-big (10000000)\n"
     "  --long-line-bytes=N  bytes of the one line of long-line (1000000000)\n"
+    "  --small-lines=N      lines of small (48)\n"
+    "  --small-pairs=N      rounds of small after the warm-up round (101)\n"
     "  --pairs=N            rounds a table after the warm-up round (11)\n"
     "  --quick              tiny tables and 3 rounds: that it runs, not how fast\n"
     "  --dir=DIR            where the tables are written (the current folder)\n"
@@ -443,9 +469,11 @@ Settings ParseSettings(int argc, char** argv) {
             settings.bigLines = 20'000;
             settings.longLineBytes = 1'000'000;
             settings.rounds = 3;
+            settings.smallRounds = 3;
         } else if (Number(arg, "--lines=", settings.lines) || Number(arg, "--big-lines=", settings.bigLines) ||
                    Number(arg, "--long-line-bytes=", settings.longLineBytes) ||
-                   Number(arg, "--pairs=", settings.rounds) || Text(arg, "--dir=", settings.dir) ||
+                   Number(arg, "--pairs=", settings.rounds) || Number(arg, "--small-lines=", settings.smallLines) ||
+                   Number(arg, "--small-pairs=", settings.smallRounds) || Text(arg, "--dir=", settings.dir) ||
                    Text(arg, "--windows=", settings.windows) || Text(arg, "--wine=", settings.wine)) {
         } else if (Text(arg, "--tables=", tables)) {
             settings.tables.clear();
