@@ -292,7 +292,7 @@ Outcome ReadItems(const char* text, std::size_t size, double (&values)[kRecordFi
     return Outcome::OneByOne;
 }
 
-// Lines the byte-permute path must read as ReadItems does, before it is
+// Lines the packed path, in either form, must read as ReadItems does, before it is
 // trusted: items across the 64-byte edge, blanks before and after, tabs, a
 // CR, fewer fields and more, the longest line it takes.
 constexpr std::string_view kPackedSamples[] = {
@@ -314,49 +314,94 @@ constexpr bool PackedCanTake(std::span<const std::string_view> lines) {
 }
 static_assert(PackedCanTake(kPackedSamples));
 
-bool SameReading(std::string_view line) {
+using PackedRead = bool (*)(const char* text, std::size_t size, double (&values)[kRecordFieldCount],
+                            std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra);
+
+PackedRead PackedReadOf(PackedForm form) {
+    switch (form) {
+        case PackedForm::BytePermutes: return packed::Read;
+        case PackedForm::WordPermutes: return packed::ReadWithWordPermutes;
+        case PackedForm::None: break;
+    }
+    return nullptr;
+}
+
+bool MachineHasForm(PackedForm form) {
+    switch (form) {
+        case PackedForm::BytePermutes: return packed::MachineHas();
+        case PackedForm::WordPermutes: return packed::MachineHasWordPermutes();
+        case PackedForm::None: break;
+    }
+    return true;
+}
+
+bool SameReading(PackedRead packedRead, std::string_view line) {
     double expected[kRecordFieldCount], got[kRecordFieldCount];
     std::size_t expectedStarts[kRecordFieldCount], gotStarts[kRecordFieldCount];
     std::size_t expectedFields = 0, gotFields = 0, expectedExtra = 0, gotExtra = 0;
     const Outcome outcome = ReadItems(line.data(), line.size(), expected, expectedStarts, expectedFields, expectedExtra);
-    const bool read = packed::Read(line.data(), line.size(), got, gotStarts, gotFields, gotExtra);
+    const bool read = packedRead(line.data(), line.size(), got, gotStarts, gotFields, gotExtra);
     if (!read) return outcome != Outcome::Columns;  // it may refuse only what needs more than columns
     return outcome == Outcome::Columns && gotFields == expectedFields && gotExtra == expectedExtra &&
            std::memcmp(got, expected, sizeof got) == 0 &&
            std::memcmp(gotStarts, expectedStarts, gotFields * sizeof gotStarts[0]) == 0;
 }
 
-bool PackedTrusted() {
-    static const bool trusted = [] {
-        if (!packed::MachineHas()) return false;
-        for (std::string_view line : kPackedSamples) {
-            if (!SameReading(line)) return false;
+// Whether each form is on this machine and reads the samples as
+// ReadItems does: the self-check before a form is trusted.
+bool PackedTrusted(PackedForm form) {
+    static const std::array<bool, 3> trusted = [] {
+        std::array<bool, 3> forms{};
+        for (PackedForm each : {PackedForm::WordPermutes, PackedForm::BytePermutes}) {
+            bool same = MachineHasForm(each);
+            for (std::string_view line : kPackedSamples) same = same && SameReading(PackedReadOf(each), line);
+            forms[static_cast<std::size_t>(each)] = same;
         }
-        return true;
+        return forms;
     }();
-    return trusted;
+    return trusted[static_cast<std::size_t>(form)];
 }
 
-std::atomic<bool> g_packedAllowed{true};
+std::atomic<PackedForm> g_packedMost{PackedForm::BytePermutes};
 
 }  // namespace
 
-bool PackedInUse() {
-    return g_packedAllowed.load(std::memory_order_relaxed) && fixed::ActiveLevel() == Level::Avx512 && PackedTrusted();
+PackedForm PackedInUse() {
+    if (fixed::ActiveLevel() != Level::Avx512) return PackedForm::None;
+    auto form = static_cast<int>(g_packedMost.load(std::memory_order_relaxed));
+    while (form > 0 && !PackedTrusted(static_cast<PackedForm>(form))) --form;
+    return static_cast<PackedForm>(form);
+}
+
+PackedForm PackedFormOfTheMachine() {
+    for (PackedForm form : {PackedForm::BytePermutes, PackedForm::WordPermutes}) {
+        if (MachineHasForm(form)) return form;
+    }
+    return PackedForm::None;
+}
+
+const char* PackedFormName(PackedForm form) {
+    switch (form) {
+        case PackedForm::BytePermutes: return "byte permutes";
+        case PackedForm::WordPermutes: return "word permutes";
+        case PackedForm::None: break;
+    }
+    return "none";
 }
 
 Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
              std::size_t& fields, std::size_t& extra) {
     const std::size_t size = line.size();
     if (!digits::kWordAtATime || size < 8 || size > kMaxLineLength) return Outcome::Refused;
-    if (size <= packed::kMaxLineLength && PackedInUse() && packed::Read(line.data(), size, values, starts, fields, extra)) {
-        return Outcome::Packed;
+    if (size <= packed::kMaxLineLength) {
+        const PackedRead read = PackedReadOf(PackedInUse());
+        if (read && read(line.data(), size, values, starts, fields, extra)) return Outcome::Packed;
     }
     return ReadItems(line.data(), size, values, starts, fields, extra);
 }
 
 namespace testing {
-void UsePacked(bool use) { g_packedAllowed.store(use, std::memory_order_relaxed); }
+void UsePacked(PackedForm most) { g_packedMost.store(most, std::memory_order_relaxed); }
 }  // namespace testing
 
 }  // namespace quildor::free_layout

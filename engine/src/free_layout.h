@@ -4,8 +4,8 @@
 // Mathcad's fixed columns: one space or many, tabs, a CR at the end. The
 // blanks are found with vector compares, 64 bytes at a time (SSE2, AVX2 or
 // AVX-512, at the level the fixed-column reader runs), and each number's
-// extent from that mask. (At the AVX-512 level, on processors that have its
-// byte permutes, short lines take free_layout_packed.h's path first.) Numbers of up to seven characters are set
+// extent from that mask. (At the AVX-512 level, short lines take
+// free_layout_packed.h's path first.) Numbers of up to seven characters are set
 // right-aligned into eight-character columns and converted together by the
 // fixed-column reader; longer ones, and every number of a line whose columns
 // it refuses, are read one by one. Anything the path does not fully
@@ -25,8 +25,12 @@ enum class Outcome {
     Refused,  // the general reader must read the line
     Columns,  // its short numbers were converted as columns
     OneByOne, // its numbers were each read on their own
-    Packed,   // its numbers were permuted into columns in the vector registers (free_layout_packed.h)
+    Packed,   // its numbers were put into columns in the vector registers (free_layout_packed.h)
 };
+
+// The forms of that path, in order: none, word permutes (AVX-512 F and
+// BW), byte permutes (AVX-512 VBMI and VBMI2).
+enum class PackedForm { None, WordPermutes, BytePermutes };
 
 // Reads the line's first sixteen numbers, each between blanks (or the line's
 // ends), as the general reader would: `starts` receives where each begins,
@@ -38,14 +42,16 @@ enum class Outcome {
 Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
              std::size_t& fields, std::size_t& extra);
 
-// Whether the byte-permute path runs where the machine has it: yes, unless a
-// test said otherwise.
-bool PackedInUse();
+// The form of the packed path that runs: at the AVX-512 level, the best
+// the machine has that passed its self-check, unless a test said otherwise.
+PackedForm PackedInUse();
+// The best form this machine has, whatever the level.
+PackedForm PackedFormOfTheMachine();
+const char* PackedFormName(PackedForm form);
 
 namespace testing {
-// Lets the byte-permute path run (where the machine has it and it passed
-// its self-check) or not. Tests only.
-void UsePacked(bool use);
+// Lets the packed path run in at most this form. Tests only.
+void UsePacked(PackedForm most);
 }  // namespace testing
 
 }  // namespace quildor::free_layout

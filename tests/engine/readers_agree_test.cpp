@@ -225,7 +225,8 @@ TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
 }
 
 // The reader of numbers between blanks, at every level (none: the scalar
-// mask and each number on its own), with and without the byte-permute path,
+// mask and each number on its own), with the packed path in each form the
+// machine has and without it,
 // must read what it takes as the general reader does; and it must take the
 // lines it is meant for, in columns where the level has a column reader.
 TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevelTheMachineHas) {
@@ -234,9 +235,11 @@ TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevelTheMachineHas) {
         if (!fixed::LevelAvailable(level)) continue;
         ++levels;
         fixed::testing::UseLevel(level);
-        for (const bool packed : {false, true}) {
+        using free_layout::PackedForm;
+        for (const PackedForm packed : {PackedForm::None, PackedForm::WordPermutes, PackedForm::BytePermutes}) {
+            if (packed > free_layout::PackedFormOfTheMachine()) continue;
             free_layout::testing::UsePacked(packed);
-            const bool packedRuns = free_layout::PackedInUse();
+            const bool packedRuns = free_layout::PackedInUse() != PackedForm::None;
             LineMaker maker(1812);
             int taken[4] = {};
             for (int i = 0; i < 100000; ++i) {
@@ -250,7 +253,8 @@ TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevelTheMachineHas) {
                 std::size_t starts[kRecordFieldCount], fields = 0, extra = 0;
                 ++taken[static_cast<int>(free_layout::Read(line, values, starts, fields, extra))];
             }
-            const std::string where = std::string(fixed::LevelName(level)) + (packed ? ", byte permutes allowed" : "");
+            const std::string where =
+                std::string(fixed::LevelName(level)) + ", packed path: " + free_layout::PackedFormName(packed);
             const int columns = taken[static_cast<int>(free_layout::Outcome::Columns)];
             const int oneByOne = taken[static_cast<int>(free_layout::Outcome::OneByOne)];
             const int permuted = taken[static_cast<int>(free_layout::Outcome::Packed)];
@@ -263,10 +267,10 @@ TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevelTheMachineHas) {
             } else {
                 EXPECT_EQ(permuted, 0) << where;
             }
-            EXPECT_EQ(packedRuns, packed && level == fixed::Level::Avx512 && free_layout::packed::MachineHas()) << where;
+            EXPECT_EQ(free_layout::PackedInUse(), level == fixed::Level::Avx512 ? packed : PackedForm::None) << where;
         }
     }
-    free_layout::testing::UsePacked(true);
+    free_layout::testing::UsePacked(free_layout::PackedForm::BytePermutes);
     fixed::testing::UseLevel(std::nullopt);
     EXPECT_GE(levels, 2);
 }
