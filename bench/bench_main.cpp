@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "fixed_columns.h"
+#include "free_layout.h"
 #include "quildor/conversion_run.h"
 #include "quildor/conversion_shell.h"
 #include "table_check.h"
@@ -545,6 +546,9 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency(), CoresAllowed());
     std::printf("fixed-column reader: %s (the machine has: %s)\n",
                 quildor::fixed::LevelName(quildor::fixed::ActiveLevel()), Levels().c_str());
+    std::printf("blank-separated lines: packed path with %s (the machine has: %s)\n",
+                quildor::free_layout::PackedFormName(quildor::free_layout::PackedInUse()),
+                quildor::free_layout::PackedFormName(quildor::free_layout::PackedFormOfTheMachine()));
     std::printf("tables in %s%s\n", root.c_str(),
                 OnMemoryFileSystem(root) ? " (a file system in memory: the copy is not durable there)" : "");
     std::printf("converter: %s\n", QUILDOR_CONVERT);
