@@ -213,11 +213,64 @@ void PutMiddleFields(char* line, const std::array<double, kPrintedCount>& values
 
 }  // namespace
 
+#if defined(__SSE2__)
+// The same ranges by record position, two and four at a time: the field
+// never printed fits any value; those in thousandths are scaled, the others
+// taken times one plus zero, which leaves every value as it is (-0 becomes
+// +0, which truncates alike).
+struct PositionFits {
+    alignas(16) std::array<double, kRecordFieldCount> scale{};
+    alignas(16) std::array<double, kRecordFieldCount> offset{};
+    alignas(16) std::array<std::uint32_t, kRecordFieldCount> lowest{};
+    alignas(16) std::array<std::uint32_t, kRecordFieldCount> highest{};  // the span, its sign bit flipped
+};
+
+constexpr PositionFits kPositionFits = [] {
+    PositionFits fits;
+    for (std::size_t position = 0; position < kRecordFieldCount; ++position) {
+        const bool scaled = columns::InThousandths(position);
+        fits.scale[position] = scaled ? 1000.0 : 1.0;
+        fits.offset[position] = scaled ? 0.5 : 0.0;
+        fits.lowest[position] = 0x80000000u;
+        fits.highest[position] = 0xFFFFFFFFu ^ 0x80000000u;
+    }
+    for (std::size_t i = 0; i < kPrintedCount; ++i) {
+        fits.lowest[kPrinted[i]] = kFits.lowest[i];
+        fits.highest[kPrinted[i]] = kFits.span[i] ^ 0x80000000u;
+    }
+    return fits;
+}();
+static_assert(sizeof(ReinforcementRecord) == kRecordFieldCount * sizeof(double));
+#endif
+
+// As PutFittingDataLine decides it: on x86-64 all sixteen values at once,
+// truncated as cvttsd2si truncates them.
 bool DataLineFits(const ReinforcementRecord& record) {
+#if defined(__SSE2__)
+    double values[kRecordFieldCount];
+    std::memcpy(values, &record, sizeof values);
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    __m128i outside = _mm_setzero_si128();
+    for (std::size_t at = 0; at < kRecordFieldCount; at += 4) {
+        const auto truncated = [&](std::size_t i) {
+            const __m128d value = _mm_loadu_pd(values + i);
+            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(value, _mm_load_pd(kPositionFits.scale.data() + i)),
+                                               _mm_load_pd(kPositionFits.offset.data() + i)));
+        };
+        const __m128i whole = _mm_unpacklo_epi64(truncated(at), truncated(at + 2));
+        const __m128i lowest = _mm_load_si128(reinterpret_cast<const __m128i*>(kPositionFits.lowest.data() + at));
+        const __m128i highest = _mm_load_si128(reinterpret_cast<const __m128i*>(kPositionFits.highest.data() + at));
+        // (whole - lowest) > span, unsigned, as a signed compare.
+        const __m128i above = _mm_xor_si128(_mm_sub_epi32(whole, lowest), sign);
+        outside = _mm_or_si128(outside, _mm_cmpgt_epi32(above, highest));
+    }
+    return _mm_movemask_epi8(outside) == 0;
+#else
     const std::array<double, kPrintedCount> values = Untruncated(record);
     bool fits = true;
     for (std::size_t i = 0; i < kPrintedCount; ++i) fits &= Fits(i, TruncatedOrLowest(values[i]));
     return fits;
+#endif
 }
 
 bool PutFittingDataLine(const ReinforcementRecord& record, char* out) {
