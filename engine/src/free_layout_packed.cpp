@@ -48,6 +48,29 @@ QUILDOR_WORDS_TARGET inline __mmask64 Blanks(__m512i text) {
     return control | _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(' '));
 }
 
+// A line of up to 128 characters in two registers, and where its items
+// begin and where their last characters are, a bit for each character.
+struct LineMasks {
+    __m512i low, high;
+    std::uint64_t lowBegins, highBegins, lowLasts, highLasts;
+};
+
+QUILDOR_WORDS_TARGET inline LineMasks MasksOf(const char* text, std::size_t size) {
+    // Masked loads: nothing past the line is touched; its place reads as blanks.
+    const __mmask64 lowValid = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+    const __mmask64 highValid = size >= 128 ? ~std::uint64_t{0} : size <= 64 ? 0 : (std::uint64_t{1} << (size - 64)) - 1;
+    LineMasks line;
+    line.low = _mm512_maskz_loadu_epi8(lowValid, text);
+    line.high = _mm512_maskz_loadu_epi8(highValid, text + 64);
+    const std::uint64_t lowBlank = Blanks(line.low) | ~lowValid;
+    const std::uint64_t highBlank = Blanks(line.high) | ~highValid;
+    line.lowBegins = ~lowBlank & ((lowBlank << 1) | 1);
+    line.highBegins = ~highBlank & ((highBlank << 1) | (lowBlank >> 63));
+    line.lowLasts = ~lowBlank & ((lowBlank >> 1) | (highBlank << 63));
+    line.highLasts = ~highBlank & ((highBlank >> 1) | (std::uint64_t{1} << 63));
+    return line;
+}
+
 // The first 64 of the positions in `low` (the first `lowCount` of them)
 // followed by those in `high`.
 QUILDOR_PACKED_TARGET inline __m512i Join(__m512i low, __m512i high, std::uint64_t lowCount) {
@@ -144,17 +167,10 @@ bool MachineHasWordPermutes() {
 QUILDOR_WORDS_TARGET bool ReadWithWordPermutes(const char* text, std::size_t size, double (&values)[kRecordFieldCount],
                                         std::size_t (&starts)[kRecordFieldCount], std::size_t& fields,
                                         std::size_t& extra) {
-    // Masked loads: nothing past the line is touched; its place reads as blanks.
-    const __mmask64 lowValid = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
-    const __mmask64 highValid = size >= 128 ? ~std::uint64_t{0} : size <= 64 ? 0 : (std::uint64_t{1} << (size - 64)) - 1;
-    const __m512i low = _mm512_maskz_loadu_epi8(lowValid, text);
-    const __m512i high = _mm512_maskz_loadu_epi8(highValid, text + 64);
-    const std::uint64_t lowBlank = Blanks(low) | ~lowValid;
-    const std::uint64_t highBlank = Blanks(high) | ~highValid;
-    const std::uint64_t lowBegins = ~lowBlank & ((lowBlank << 1) | 1);
-    const std::uint64_t highBegins = ~highBlank & ((highBlank << 1) | (lowBlank >> 63));
-    const std::uint64_t lowLasts = ~lowBlank & ((lowBlank >> 1) | (highBlank << 63));
-    const std::uint64_t highLasts = ~highBlank & ((highBlank >> 1) | (std::uint64_t{1} << 63));
+    const LineMasks line = MasksOf(text, size);
+    const __m512i low = line.low, high = line.high;
+    const std::uint64_t lowBegins = line.lowBegins, highBegins = line.highBegins;
+    const std::uint64_t lowLasts = line.lowLasts, highLasts = line.highLasts;
     __m512i begins, lasts;
     std::size_t noMore = 0;
     const std::size_t count = Positions(lowBegins, highBegins, size, begins, extra);
@@ -188,18 +204,10 @@ bool MachineHas() {
 
 QUILDOR_PACKED_TARGET bool Read(const char* text, std::size_t size, double (&values)[kRecordFieldCount],
                                 std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra) {
-    // Masked loads: nothing past the line is touched; its place reads as blanks.
-    const __mmask64 lowValid = size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
-    const __mmask64 highValid = size >= 128 ? ~std::uint64_t{0} : size <= 64 ? 0 : (std::uint64_t{1} << (size - 64)) - 1;
-    const __m512i low = _mm512_maskz_loadu_epi8(lowValid, text);
-    const __m512i high = _mm512_maskz_loadu_epi8(highValid, text + 64);
-    const std::uint64_t lowBlank = Blanks(low) | ~lowValid;
-    const std::uint64_t highBlank = Blanks(high) | ~highValid;
-    // Where items begin, and their last characters.
-    const std::uint64_t lowBegins = ~lowBlank & ((lowBlank << 1) | 1);
-    const std::uint64_t highBegins = ~highBlank & ((highBlank << 1) | (lowBlank >> 63));
-    const std::uint64_t lowLasts = ~lowBlank & ((lowBlank >> 1) | (highBlank << 63));
-    const std::uint64_t highLasts = ~highBlank & ((highBlank >> 1) | (std::uint64_t{1} << 63));
+    const LineMasks line = MasksOf(text, size);
+    const __m512i low = line.low, high = line.high;
+    const std::uint64_t lowBegins = line.lowBegins, highBegins = line.highBegins;
+    const std::uint64_t lowLasts = line.lowLasts, highLasts = line.highLasts;
     const __m512i index = Load(kTables.index);
     const __m512i highIndex = Load(kTables.index + 64);
     const auto lowCount = static_cast<std::uint64_t>(_mm_popcnt_u64(lowBegins));
