@@ -119,7 +119,8 @@ QUILDOR_WORDS_TARGET inline std::size_t Positions(std::uint64_t low, std::uint64
 
 // Each 64-bit lane's low byte in all eight of its bytes.
 QUILDOR_WORDS_TARGET inline __m512i SpreadLowBytes(__m512i lanes) {
-    constexpr long long kEight = 0x0808080808080808LL;  // the second lane of each sixteen bytes
+    // pshufb picks within each sixteen bytes: byte 0 for the first eight, byte 8 for the rest.
+    constexpr long long kEight = 0x0808080808080808LL;
     return _mm512_shuffle_epi8(lanes, _mm512_set_epi64(kEight, 0, kEight, 0, kEight, 0, kEight, 0));
 }
 
@@ -164,9 +165,10 @@ bool MachineHasWordPermutes() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("popcnt");
 }
 
-QUILDOR_WORDS_TARGET bool ReadWithWordPermutes(const char* text, std::size_t size, double (&values)[kRecordFieldCount],
-                                        std::size_t (&starts)[kRecordFieldCount], std::size_t& fields,
-                                        std::size_t& extra) {
+QUILDOR_WORDS_TARGET bool ReadWithWordPermutes(const char* text, std::size_t size,
+                                               double (&values)[kRecordFieldCount],
+                                               std::size_t (&starts)[kRecordFieldCount], std::size_t& fields,
+                                               std::size_t& extra) {
     const LineMasks line = MasksOf(text, size);
     const __m512i low = line.low, high = line.high;
     const std::uint64_t lowBegins = line.lowBegins, highBegins = line.highBegins;
@@ -249,8 +251,8 @@ QUILDOR_PACKED_TARGET bool Read(const char* text, std::size_t size, double (&val
 bool MachineHas() { return false; }
 bool MachineHasWordPermutes() { return false; }
 
-bool ReadWithWordPermutes(const char*, std::size_t, double (&)[kRecordFieldCount], std::size_t (&)[kRecordFieldCount],
-                  std::size_t&, std::size_t&) {
+bool ReadWithWordPermutes(const char*, std::size_t, double (&)[kRecordFieldCount],
+                          std::size_t (&)[kRecordFieldCount], std::size_t&, std::size_t&) {
     return false;
 }
 

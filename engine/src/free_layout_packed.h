@@ -38,6 +38,6 @@ bool MachineHasWordPermutes();
 // The second form: the same lines, the same outputs. Only where
 // MachineHasWordPermutes().
 bool ReadWithWordPermutes(const char* text, std::size_t size, double (&values)[kRecordFieldCount],
-                  std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra);
+                          std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra);
 
 }  // namespace quildor::free_layout::packed
