@@ -21,7 +21,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # A release build's programs carry no symbols: a few hundred kilobytes each.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
+# Tests run under Wine, through scripts/wine-test, which starts a program
+# again when Wine gave up before starting it.
 find_program(QUILDOR_WINE NAMES wine wine64)
 if(QUILDOR_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QUILDOR_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-test ${QUILDOR_WINE})
 endif()
