@@ -34,9 +34,6 @@ std::string ForFile(std::string_view line) {
     return out;
 }
 
-// Data lines handed on at a time to the thread that makes them.
-constexpr std::size_t kBatchRecords = 4096;
-
 // The output buffer's size: a megabyte, or for a small table twice its size
 // (a data line is shorter than the table line of sixteen numbers it comes
 // from); larger output still fits, in more writes.
@@ -72,7 +69,7 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
     // The lines are made and written on threads of their own while the
     // table is read.
     OutputLineQueue lines([&](const char* data, std::size_t size) { target.Write(data, size); },
-                          kBatchRecords, OutputCapacity(table));
+                          OutputLineQueue::kBatchRecords, OutputCapacity(table));
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
 
     bool headerAdded[kUnitCount] = {};

@@ -17,8 +17,10 @@ namespace quildor {
 
 class OutputLineQueue {
 public:
-    // `batchRecords`: data lines a batch holds before it is handed on.
-    explicit OutputLineQueue(OutputLineList::Sink sink, std::size_t batchRecords = 4096,
+    // Data lines a batch holds before it is handed on, unless told.
+    static constexpr std::size_t kBatchRecords = 4096;
+
+    explicit OutputLineQueue(OutputLineList::Sink sink, std::size_t batchRecords = kBatchRecords,
                              std::size_t listCapacity = 1 << 20);
     // Waits for the lines under way; a failure there is dropped.
     ~OutputLineQueue();
