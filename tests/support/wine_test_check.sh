@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # scripts/wine-test with a stand-in for Wine: a launch that Wine gives up
 # at once is made again and said; a program's own failure, said or silent,
-# is its own and is not repeated.
+# is its own and is not repeated. How soon counts as at once is set here,
+# so that no case depends on how fast a busy machine starts the stand-ins.
 set -u
+export QUILDOR_WINE_GAVE_UP_MS=600000
 wine_test=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -33,4 +35,9 @@ printf '#!/bin/sh\necho x >>"%s/count"\nexit 1\n' "$dir" >"$dir/silent-wine"
 "$wine_test" "$dir/silent-wine" prog.exe 2>/dev/null; status=$?
 [ "$status" = 1 ] || fail "status $status of a launch that failed twice"
 [ "$(wc -l <"$dir/count")" = 2 ] || fail "a silent failure was started $(wc -l <"$dir/count") times, not twice"
+
+# A silent failure that took longer than Wine gives up in is the program's.
+: >"$dir/count"
+QUILDOR_WINE_GAVE_UP_MS=0 "$wine_test" "$dir/silent-wine" prog.exe 2>/dev/null; status=$?
+[ "$status" = 1 ] && [ "$(wc -l <"$dir/count")" = 1 ] || fail "a slow silent failure was repeated"
 echo "wine-test: all cases as expected"
