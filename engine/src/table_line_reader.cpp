@@ -44,38 +44,45 @@ bool TableLineReader::Fill() {
     return true;
 }
 
+bool TableLineReader::TakeBuffered(Line& line) {
+    if (m_begin >= m_end) return false;
+    const char* const base = m_buffer.get();
+    if (const char* found = FindByte(base + m_begin, base + m_end, '\n')) {
+        const auto newline = static_cast<std::size_t>(found - base);
+        std::size_t length = newline - m_begin;
+        if (length > 0 && base[newline - 1] == '\r') --length;  // CR LF is one line end
+        line = {std::string_view(base + m_begin, length), true, true};
+        m_begin = newline + 1;
+        return true;
+    }
+    if (m_dataEnded) {
+        // A last line without a line end.
+        line = {std::string_view(base + m_begin, m_end - m_begin), true, false};
+        m_begin = m_end;
+        return true;
+    }
+    return false;
+}
+
 bool TableLineReader::Next(Line& line) {
     for (;;) {
-        const char* const base = m_buffer.get();
-        if (m_begin < m_end) {
-            if (const char* found = FindByte(base + m_begin, base + m_end, '\n')) {
-                const auto newline = static_cast<std::size_t>(found - base);
-                std::size_t length = newline - m_begin;
-                if (length > 0 && base[newline - 1] == '\r') --length;  // CR LF is one line end
-                line = {std::string_view(base + m_begin, length), true, true};
-                m_begin = newline + 1;
-                return true;
-            }
-            if (m_dataEnded) {
-                // A last line without a line end.
-                line = {std::string_view(base + m_begin, m_end - m_begin), true, false};
-                m_begin = m_end;
-                return true;
-            }
-            if (m_begin == 0 && m_end == m_size) {
-                // Longer than the buffer: its beginning now, the rest in pieces.
-                // A CR at the very end may be half of a line end: it waits.
-                std::size_t length = m_end;
-                if (base[length - 1] == '\r') --length;
-                line = {std::string_view(base, length), false, false};
-                m_begin = length;
-                m_inLongLine = true;
-                return true;
-            }
+        if (TakeBuffered(line)) return true;
+        if (m_begin == 0 && m_end == m_size) {
+            // Longer than the buffer: its beginning now, the rest in pieces.
+            // A CR at the very end may be half of a line end: it waits.
+            const char* const base = m_buffer.get();
+            std::size_t length = m_end;
+            if (base[length - 1] == '\r') --length;
+            line = {std::string_view(base, length), false, false};
+            m_begin = length;
+            m_inLongLine = true;
+            return true;
         }
         if (!Fill() && m_begin == m_end) return false;
     }
 }
+
+bool TableLineReader::NextBuffered(Line& line) { return !m_inLongLine && TakeBuffered(line); }
 
 bool TableLineReader::NextPiece(std::string_view& piece) {
     if (!m_inLongLine) return false;

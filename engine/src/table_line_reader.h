@@ -29,6 +29,10 @@ public:
     // The next piece of a line that Next gave only in part: false when that
     // line has no more, having taken its line end.
     bool NextPiece(std::string_view& piece);
+    // The next line when the buffer already holds all of it, without
+    // reading more: the lines handed on since the last Next stay valid.
+    // False when there is none such.
+    bool NextBuffered(Line& line);
     // Whether the last line ended with a line end (after NextPiece said no more).
     bool lastEnded() const noexcept { return m_lastEnded; }
 
@@ -37,6 +41,9 @@ public:
 private:
     // Reads more after the unread bytes; false when the data has ended.
     bool Fill();
+    // Takes the next line from the unread bytes, when they hold its end
+    // (or the data's).
+    bool TakeBuffered(Line& line);
 
     MathcadTable::Impl& m_table;
     // Not zero-filled: a small table touches only the pages it fills.

@@ -225,6 +225,10 @@ TEST(Streaming, TheTableReaderGivesTheSameLinesWithAnyBuffer) {
                     ended = reader.lastEnded();
                 }
                 got.push_back(text + (ended ? "\n" : ""));
+                // Now and then the lines the buffer holds whole, as the run takes them.
+                for (int more = line.whole ? static_cast<int>(random() % 4) : 0; more > 0 && reader.NextBuffered(line); --more) {
+                    got.push_back(std::string(line.text) + (line.ended ? "\n" : ""));
+                }
             }
             ASSERT_EQ(got, expected) << "buffer " << size << " round " << round;
         }
