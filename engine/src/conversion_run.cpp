@@ -10,11 +10,13 @@
 #include "output_line_queue.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
-#include "quildor/record_parser.h"
 #include "quildor/messages.h"
 #include "quildor/rebar_format.h"
+#include "quildor/record_parser.h"
 #include "quildor/table_warnings.h"
 #include "quildor/unit_headers.h"
+#include "record_group_parser.h"
+#include "table_line_reader.h"
 #include "target_file.h"
 
 namespace quildor {
@@ -45,11 +47,12 @@ std::size_t OutputCapacity(MathcadTable& table) {
     return std::max<std::size_t>(kSmallest, 2 * static_cast<std::size_t>(tableSize));
 }
 
-// The record of the next table line, held whole or taken in pieces.
-ReinforcementRecord ReadRecord(MathcadTable& table, const TableLine& line, RecordDiagnostics* diagnostics) {
-    if (line.whole) {
-        return diagnostics ? ParseReinforcementRecord(line.text, *diagnostics) : ParseReinforcementRecord(line.text);
-    }
+// What a record parsed without diagnostics is taken with.
+const RecordDiagnostics kNoDiagnostics{};
+
+// The record of a table line longer than the reader's buffer, read on in
+// pieces after its first.
+ReinforcementRecord ReadRecordInPieces(MathcadTable& table, const TableLine& line, RecordDiagnostics& diagnostics) {
     LongLineParser parser;
     parser.Feed(line.text);
     std::string_view piece;
@@ -57,10 +60,58 @@ ReinforcementRecord ReadRecord(MathcadTable& table, const TableLine& line, Recor
         if (!parser.Done()) parser.Feed(piece);
     }
     ReinforcementRecord record;
-    RecordDiagnostics ignored;
-    parser.Finish(record, diagnostics ? *diagnostics : ignored);
+    parser.Finish(record, diagnostics);
     return record;
 }
+
+// What the run decides for each record, in the table's order: a
+// continuation's code and key, a unit's header before its first record,
+// the record's data line, and what the observer hears of a suspect line.
+class RecordSteps {
+public:
+    RecordSteps(OutputLineQueue& lines, TableObserver* observer) : m_lines(lines), m_observer(observer) {}
+
+    void Take(ReinforcementRecord record, const RecordDiagnostics& diagnostics) {
+        ++m_lineNumber;
+        // A line code of exactly -1 continues the record before it: it takes
+        // that record's code and key, and both lines are marked.
+        const bool continuation = record.lineCode == -1;
+        if (continuation) {
+            record.lineCode = m_carriedLineCode;
+            record.unitKey = m_carriedUnitKey;
+            m_lines.MarkCurrentLine();
+        }
+        // Once every unit has its header, no key needs looking up.
+        const std::size_t unit = m_headersLeft > 0 ? FindUnitHeader(record.unitKey) : kUnitCount;
+        if (unit < kUnitCount && !m_headerAdded[unit]) {
+            m_lines.AddLine(ForFile(std::string(UnitHeaderTable[unit].text) + "\n"));
+            m_headerAdded[unit] = true;
+            --m_headersLeft;
+        }
+        m_lines.AddDataLine(record);
+        if (continuation) m_lines.MarkCurrentLine();
+        m_carriedLineCode = record.lineCode;
+        m_carriedUnitKey = record.unitKey;
+
+        if (m_observer) {
+            const std::uint32_t overflowing =
+                OwnOverflowingFields(DataLineFits(record) ? 0 : OverflowingFields(record), continuation);
+            if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
+                diagnostics.extraNumberOffset != std::string_view::npos) {
+                m_observer->OnSuspectLine(m_lineNumber, record, continuation, diagnostics, overflowing);
+            }
+        }
+    }
+
+private:
+    OutputLineQueue& m_lines;
+    TableObserver* const m_observer;
+    bool m_headerAdded[kUnitCount] = {};
+    std::size_t m_headersLeft = kUnitCount;
+    double m_carriedLineCode = 0;
+    double m_carriedUnitKey = 0;
+    std::size_t m_lineNumber = 0;
+};
 
 // Makes every line of the rebar input file from the table, in order, and
 // writes each into the target as soon as no later line can change it.
@@ -72,44 +123,36 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
                           OutputLineQueue::kBatchRecords, OutputCapacity(table));
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
 
-    bool headerAdded[kUnitCount] = {};
-    std::size_t headersLeft = kUnitCount;
-    double carriedLineCode = 0;
-    double carriedUnitKey = 0;
-    RecordDiagnostics diagnostics;
-    std::size_t lineNumber = 0;
+    RecordSteps steps(lines, observer);
+    RecordGroupParser parser(observer != nullptr, RecordGroupParser::HelpersForThisMachine());
+    TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
+    bool parsing = false;  // a group under way, to be decided on
     TableLine line;
-
-    while (ReadTableLine(table, line)) {
-        ++lineNumber;
-        ReinforcementRecord record = ReadRecord(table, line, observer ? &diagnostics : nullptr);
-        // A line code of exactly -1 continues the record before it: it takes
-        // that record's code and key, and both lines are marked.
-        const bool continuation = record.lineCode == -1;
-        if (continuation) {
-            record.lineCode = carriedLineCode;
-            record.unitKey = carriedUnitKey;
-            lines.MarkCurrentLine();
-        }
-        // Once every unit has its header, no key needs looking up.
-        const std::size_t unit = headersLeft > 0 ? FindUnitHeader(record.unitKey) : kUnitCount;
-        if (unit < kUnitCount && !headerAdded[unit]) {
-            lines.AddLine(ForFile(std::string(UnitHeaderTable[unit].text) + "\n"));
-            headerAdded[unit] = true;
-            --headersLeft;
-        }
-        lines.AddDataLine(record);
-        if (continuation) lines.MarkCurrentLine();
-        carriedLineCode = record.lineCode;
-        carriedUnitKey = record.unitKey;
-
-        if (observer) {
-            const std::uint32_t overflowing =
-                OwnOverflowingFields(DataLineFits(record) ? 0 : OverflowingFields(record), continuation);
-            if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
-                diagnostics.extraNumberOffset != std::string_view::npos) {
-                observer->OnSuspectLine(lineNumber, record, continuation, diagnostics, overflowing);
+    for (;;) {
+        // The next group is read once the one under way is parsed: reading
+        // may move the text its lines are in.
+        RecordGroupParser::Group parsed{};
+        if (parsing) parsed = parser.Wait();
+        const bool more = ReadTableLine(table, line);
+        const bool grouped = more && line.whole;
+        if (grouped) {
+            // With it, the lines the reader holds whole already.
+            std::vector<std::string_view>& group = parser.NextLines();
+            group.push_back(line.text);
+            TableLineReader::Line next;
+            while (group.size() < RecordGroupParser::kGroupLines && reader.NextBuffered(next)) {
+                group.push_back(next.text);
             }
+            parser.Start();
+        }
+        for (std::size_t i = 0; i < parsed.count; ++i) {
+            steps.Take(parsed.records[i], parsed.diagnostics ? parsed.diagnostics[i] : kNoDiagnostics);
+        }
+        parsing = grouped;
+        if (!more) break;
+        if (!line.whole) {
+            RecordDiagnostics diagnostics;
+            steps.Take(ReadRecordInPieces(table, line, diagnostics), diagnostics);
         }
     }
     lines.Finish();

@@ -16,6 +16,7 @@
 #include "quildor/table_warnings.h"
 #include "quildor/unit_headers.h"
 #include "number_by_number.h"
+#include "record_group_parser.h"
 #include "table_line_reader.h"
 #include "test_files.h"
 
@@ -138,6 +139,37 @@ TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
         }
         fixed::testing::UseLevel(std::nullopt);
     }
+}
+
+// A table of many groups of lines and several buffers, with a line longer
+// than the buffer among them: whether its lines are parsed on helper
+// threads or on the run's own, the file and the warnings are those of a run
+// that held everything.
+TEST(Streaming, LinesParsedOnHelpersGiveTheFileOfARunThatHeldEverything) {
+    std::mt19937 random(2026);
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", RandomTable(random, 9000) + "1 101 0 3" + std::string(3 << 19, ' ') +
+                                     "4 5 6 7 8 9 10 11 12 13 14 15 16 17\r\n-1 0 5\n" + RandomTable(random, 9000));
+    const std::string workDir = dir.str(), description = "Box 9";
+    const std::string target = testing::Joined(workDir, "out.inp");
+    const Reference expected = Expected(workDir, description);
+    for (const std::size_t helpers : {0, 1, 3}) {
+        testing::UseParseHelpers(helpers);
+        for (bool withWarnings : {false, true}) {
+            Quiet shell;
+            TableWarningCollector warnings(false);
+            ConversionOptions options;
+            if (withWarnings) options.observer = &warnings;
+            ASSERT_EQ(RunConversion({workDir, description, target}, shell, options), ConversionOutcome::Completed);
+            ASSERT_EQ(ReadFile(dir / "out.inp"), expected.file) << helpers << " helpers";
+            if (withWarnings) {
+                std::string found;
+                warnings.ForEachFormatted([&](std::string_view text) { found += text; });
+                ASSERT_EQ(found, expected.warnings) << helpers << " helpers";
+            }
+        }
+    }
+    testing::UseParseHelpers(std::nullopt);
 }
 
 // Warnings that wait in the scratch file come back as they went: records

@@ -1,0 +1,101 @@
+#include "record_group_parser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace quildor {
+namespace {
+
+// Fewer lines than this for each helper are parsed on the run's thread:
+// handing them on would cost more than it saves, and a small table starts
+// no thread at all.
+constexpr std::size_t kLinesWorthAThread = 512;
+
+// The most helpers: more would wait on the run's own thread.
+constexpr std::size_t kMostHelpers = 3;
+
+constexpr std::size_t kMachinesHelpers = ~std::size_t{0};
+std::atomic<std::size_t> g_helpers{kMachinesHelpers};  // or as a test set it
+
+}  // namespace
+
+RecordGroupParser::RecordGroupParser(bool withDiagnostics, std::size_t helpers) : m_withDiagnostics(withDiagnostics) {
+    for (std::size_t i = 0; i < helpers; ++i) m_helpers.push_back(std::make_unique<BackgroundTask>());
+}
+
+std::size_t RecordGroupParser::HelpersForThisMachine() {
+    if (const std::size_t set = g_helpers.load(std::memory_order_relaxed); set != kMachinesHelpers) return set;
+    // The run's thread and the one that makes the output lines each keep a
+    // processor of their own.
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors > 2 ? std::min<std::size_t>(processors - 2, kMostHelpers) : 0;
+}
+
+std::vector<std::string_view>& RecordGroupParser::NextLines() {
+    std::vector<std::string_view>& lines = m_slots[m_next].lines;
+    lines.clear();
+    return lines;
+}
+
+void RecordGroupParser::ParseRange(Slot& slot, std::size_t from, std::size_t to) const {
+    for (std::size_t i = from; i < to; ++i) {
+        slot.records[i] = m_withDiagnostics ? ParseReinforcementRecord(slot.lines[i], slot.diagnostics[i])
+                                            : ParseReinforcementRecord(slot.lines[i]);
+    }
+}
+
+void RecordGroupParser::Start() {
+    Slot& slot = m_slots[m_next];
+    if (slot.lines.size() > kGroupLines) slot.lines.resize(kGroupLines);
+    const std::size_t count = slot.lines.size();
+    if (slot.capacity < count) {
+        slot.records = std::make_unique_for_overwrite<ReinforcementRecord[]>(count);
+        if (m_withDiagnostics) slot.diagnostics = std::make_unique_for_overwrite<RecordDiagnostics[]>(count);
+        slot.capacity = count;
+    }
+    m_next ^= 1;
+    const std::size_t shares = std::min(m_helpers.size(), count / kLinesWorthAThread);
+    m_started = 0;
+    if (shares == 0) {
+        ParseRange(slot, 0, count);
+        return;
+    }
+    const std::size_t share = (count + shares - 1) / shares;
+    for (std::size_t h = 0; h < shares; ++h) {
+        const std::size_t from = std::min(h * share, count);
+        const std::size_t to = std::min(from + share, count);
+        // Were a helper not started, those it has are waited for, then the failure said.
+        try {
+            m_helpers[h]->Start([this, &slot, from, to] { ParseRange(slot, from, to); });
+        } catch (...) {
+            Wait();
+            throw;
+        }
+        ++m_started;
+    }
+}
+
+RecordGroupParser::Group RecordGroupParser::Wait() {
+    std::exception_ptr failure;
+    for (std::size_t h = 0; h < m_started; ++h) {
+        try {
+            m_helpers[h]->Wait();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    m_started = 0;
+    if (failure) std::rethrow_exception(failure);
+    const Slot& slot = m_slots[m_next ^ 1];
+    return {slot.records.get(), m_withDiagnostics ? slot.diagnostics.get() : nullptr, slot.lines.size()};
+}
+
+namespace testing {
+void UseParseHelpers(std::optional<std::size_t> helpers) {
+    g_helpers.store(helpers ? *helpers : kMachinesHelpers, std::memory_order_relaxed);
+}
+}  // namespace testing
+
+}  // namespace quildor
