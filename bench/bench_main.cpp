@@ -54,6 +54,7 @@
 #include "free_layout.h"
 #include "quildor/conversion_run.h"
 #include "quildor/conversion_shell.h"
+#include "record_group_parser.h"
 #include "table_check.h"
 #include "table_generator.h"
 
@@ -549,6 +550,8 @@ int main(int argc, char** argv) {
     std::printf("blank-separated lines: packed path with %s (the machine has: %s)\n",
                 quildor::free_layout::PackedFormName(quildor::free_layout::PackedInUse()),
                 quildor::free_layout::PackedFormName(quildor::free_layout::PackedFormOfTheMachine()));
+    std::printf("lines parsed on %zu helper threads beside the run's own\n",
+                quildor::RecordGroupParser::HelpersForThisMachine());
     std::printf("tables in %s%s\n", root.c_str(),
                 OnMemoryFileSystem(root) ? " (a file system in memory: the copy is not durable there)" : "");
     std::printf("converter: %s\n", QUILDOR_CONVERT);
