@@ -124,7 +124,7 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
 
     RecordSteps steps(lines, observer);
-    RecordGroupParser parser(observer != nullptr, RecordGroupParser::HelpersForThisMachine());
+    RecordGroupParser parser(observer != nullptr);
     TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
     bool parsing = false;  // a group under way, to be decided on
     TableLine line;

@@ -21,9 +21,7 @@ std::atomic<std::size_t> g_helpers{kMachinesHelpers};  // or as a test set it
 
 }  // namespace
 
-RecordGroupParser::RecordGroupParser(bool withDiagnostics, std::size_t helpers) : m_withDiagnostics(withDiagnostics) {
-    for (std::size_t i = 0; i < helpers; ++i) m_helpers.push_back(std::make_unique<BackgroundTask>());
-}
+RecordGroupParser::RecordGroupParser(bool withDiagnostics) : m_withDiagnostics(withDiagnostics) {}
 
 std::size_t RecordGroupParser::HelpersForThisMachine() {
     if (const std::size_t set = g_helpers.load(std::memory_order_relaxed); set != kMachinesHelpers) return set;
@@ -56,6 +54,11 @@ void RecordGroupParser::Start() {
         slot.capacity = count;
     }
     m_next ^= 1;
+    if (!m_helpersMade && count >= kLinesWorthAThread) {
+        // Not before: a small table does not even ask how many processors there are.
+        for (std::size_t i = HelpersForThisMachine(); i > 0; --i) m_helpers.push_back(std::make_unique<BackgroundTask>());
+        m_helpersMade = true;
+    }
     const std::size_t shares = std::min(m_helpers.size(), count / kLinesWorthAThread);
     m_started = 0;
     if (shares == 0) {

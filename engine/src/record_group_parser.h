@@ -24,10 +24,11 @@ public:
     static constexpr std::size_t kGroupLines = 4096;
 
     // `withDiagnostics`: whether each record's diagnostics are wanted too.
-    // `helpers`: the threads that parse, each started with the first group
-    // large enough to be worth its share; with none, groups are parsed on
-    // the run's thread.
-    RecordGroupParser(bool withDiagnostics, std::size_t helpers);
+    // The helpers, as many as HelpersForThisMachine says, are set up with
+    // the first group large enough to share, each thread started with the
+    // first share it gets; groups smaller than that, or a machine with no
+    // room for helpers, are parsed on the run's thread.
+    explicit RecordGroupParser(bool withDiagnostics);
     RecordGroupParser(const RecordGroupParser&) = delete;
     RecordGroupParser& operator=(const RecordGroupParser&) = delete;
 
@@ -64,6 +65,7 @@ private:
     Slot m_slots[2];
     std::size_t m_next = 0;     // the slot NextLines fills
     std::size_t m_started = 0;  // helpers at work on the group started last
+    bool m_helpersMade = false;
     std::vector<std::unique_ptr<BackgroundTask>> m_helpers;
 };
 
