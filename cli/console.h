@@ -8,8 +8,10 @@
 // UTF-8 inside, as the platform's console takes them outside.
 namespace console {
 
-// The program's arguments after its name, as UTF-8.
-std::vector<std::string> Arguments(int argc, char** argv);
+// The program itself, given its arguments after its name as UTF-8; its
+// exit status. The platform's entry calls it: main on POSIX, wmain on
+// Windows, where the C runtime hands on the wide command line.
+int Program(const std::vector<std::string>& arguments);
 // Sets the process up for writing to streams that may be closed pipes.
 void Prepare();
 // Writes text to standard output: 0 once all of it is written, else the

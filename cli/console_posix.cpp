@@ -11,10 +11,6 @@
 
 namespace console {
 
-std::vector<std::string> Arguments(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
 void Prepare() {
     // A closed pipe on standard output is a failed write, not a sudden end
     // in the middle of the file layer's work; the caller decides what then.
@@ -51,3 +47,7 @@ void EndForClosedPipe() {
 }
 
 }  // namespace console
+
+int main(int argc, char** argv) {
+    return console::Program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}

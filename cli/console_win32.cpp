@@ -2,7 +2,6 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-#include <shellapi.h>
 
 #include "console.h"
 #include "quildor/wide_text.h"
@@ -38,17 +37,6 @@ int Write(DWORD which, std::string_view utf8) {
 
 }  // namespace
 
-std::vector<std::string> Arguments(int, char**) {
-    // The wide command line: names in any script, whatever the code page.
-    std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (wide == nullptr) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(quildor::Utf8FromWide(wide[i]));
-    ::LocalFree(wide);
-    return arguments;
-}
-
 void Prepare() {}
 
 int Out(std::string_view utf8) { return Write(STD_OUTPUT_HANDLE, utf8); }
@@ -75,3 +63,15 @@ bool IsClosedPipe(int systemError) { return systemError == ERROR_NO_DATA || syst
 void EndForClosedPipe() { ::ExitProcess(1); }
 
 }  // namespace console
+
+// The wide command line, as the C runtime splits it for a program linked
+// with -municode: names in any script, whatever the code page. (The
+// shell's CommandLineToArgvW splits it by the same rules but for a quote
+// doubled inside quotes, and it brings in shell32 and with it the window
+// libraries, whose loading takes longer than a small table's whole
+// conversion.)
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(quildor::Utf8FromWide(argv[i]));
+    return console::Program(arguments);
+}

@@ -82,8 +82,8 @@ int Answer(std::string_view text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const CommandLine command = ParseCommandLine(console::Arguments(argc, argv));
+int console::Program(const std::vector<std::string>& arguments) {
+    const CommandLine command = ParseCommandLine(arguments);
     switch (command.action) {
         case CommandLine::Action::Help: return Answer(kUsage);
         case CommandLine::Action::Version: return Answer("quildor-convert " QUILDOR_VERSION_TEXT "\n");

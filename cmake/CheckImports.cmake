@@ -1,7 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails unless every program in PROGRAMS (a ;-list) imports only DLLs that
-# come with Windows itself, and unless every one in GUI_PROGRAMS is a program
-# of the Windows GUI, which opens no console.
+# come with Windows itself, unless every one in GUI_PROGRAMS is a program
+# of the Windows GUI, which opens no console, and unless every one in
+# CONSOLE_PROGRAMS imports none of the window libraries: loading them
+# (and, under Wine, its fonts and display) takes longer than converting a
+# small table.
 set(windows_own
   advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
   shell32.dll user32.dll uxtheme.dll)
@@ -30,4 +33,21 @@ foreach(program IN LISTS GUI_PROGRAMS)
     message(FATAL_ERROR "${program} is no Windows GUI program")
   endif()
   message(STATUS "${program}: Windows GUI")
+endforeach()
+set(window_libraries comctl32.dll comdlg32.dll gdi32.dll ole32.dll shell32.dll user32.dll uxtheme.dll)
+foreach(program IN LISTS CONSOLE_PROGRAMS)
+  execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot read ${program}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" dll)
+    if(dll IN_LIST window_libraries)
+      message(FATAL_ERROR "${program} imports ${dll}, a window library")
+    endif()
+  endforeach()
+  message(STATUS "${program}: no window library")
 endforeach()
