@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "background_task.h"
 #include "file_layer.h"
 #include "quildor/wide_text.h"
 #include "replace_policy.h"
@@ -308,10 +311,15 @@ struct NewFile::Handle {
     DWORD targetAttributes = 0;
     std::wstring finalPath;       // the target, as the system's calls take it
     std::wstring temporaryPath;   // the hidden new file beside it, until the commit
+    // What is written goes on to the disk while the rest follows (see Write).
+    std::uint64_t unflushed = 0;  // bytes written since the last flush began
+    std::atomic<bool> flushing{false};
+    BackgroundTask flusher;
 
     ~Handle() { Drop(); }
 
     void Drop() {
+        flusher.Wait();  // before the handle goes
         if (standardOutput) {
             file.Release();
         } else if (file.valid() && !temporaryPath.empty()) {
@@ -464,8 +472,33 @@ bool OpenHidden(NewFile::Handle& h, SystemError& error) {
 
 }  // namespace
 
+// Windows has no call that starts the disk on what is written without
+// waiting for it, as Linux has (sync_file_range): a flush on a thread of its
+// own does that, each time this much more is written and the last flush is
+// done, so that the flush before the commit has little left to wait for.
+constexpr std::uint64_t kFlushEvery = 4 << 20;
+
 bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
-    return WriteAll(m_handle->file.get(), data, size, error);
+    Handle& h = *m_handle;
+    if (!WriteAll(h.file.get(), data, size, error)) return false;
+    if (h.direct) return true;
+    h.unflushed += size;
+    if (h.unflushed >= kFlushEvery && !h.flushing.load()) {
+        h.unflushed = 0;
+        h.flushing = true;
+        const HANDLE file = h.file.get();
+        try {
+            h.flusher.Wait();
+            // Only a head start: the commit's own flush says whether it all got there.
+            h.flusher.Start([&h, file] {
+                (void)::FlushFileBuffers(file);
+                h.flushing = false;
+            });
+        } catch (...) {
+            h.flushing = false;  // no head start then
+        }
+    }
+    return true;
 }
 
 namespace {
@@ -539,6 +572,7 @@ NewFile::Committed NewFile::Commit(SystemError& error) {
         return how;
     };
     if (h.direct) return Committed::Yes;
+    h.flusher.Wait();
     if (!::FlushFileBuffers(h.file.get()) || !SetDeleteOnClose(h.file.get(), false)) {
         error = LastError();
         return failed(Committed::ContentFailed);

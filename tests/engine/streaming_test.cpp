@@ -172,6 +172,29 @@ TEST(Streaming, LinesParsedOnHelpersGiveTheFileOfARunThatHeldEverything) {
     testing::UseParseHelpers(std::nullopt);
 }
 
+// An output of many megabytes goes to the disk while it is written, and
+// comes out whole; one withheld at the end leaves nothing behind.
+TEST(Streaming, AnOutputOfManyMegabytesIsWrittenWholeOrNotAtAll) {
+    std::mt19937 random(99);
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", RandomTable(random, 130000));
+    const std::string workDir = dir.str(), description = "Box 11";
+    const std::string target = testing::Joined(workDir, "out.inp");
+    const Reference expected = Expected(workDir, description);
+    ASSERT_GT(expected.file.size(), 9u << 20);
+    Quiet shell;
+    ASSERT_EQ(RunConversion({workDir, description, target}, shell), ConversionOutcome::Completed);
+    EXPECT_EQ(ReadFile(dir / "out.inp"), expected.file);
+
+    WriteFile(dir / "out.inp", "earlier output");
+    TableWarningCollector strict(true);  // the table has warnings: nothing is written
+    ConversionOptions options;
+    options.observer = &strict;
+    ASSERT_EQ(RunConversion({workDir, description, target}, shell, options), ConversionOutcome::Withheld);
+    EXPECT_EQ(ReadFile(dir / "out.inp"), "earlier output");
+    EXPECT_EQ(testing::ListFolder(dir.path()), "out.inp reinf.prn");
+}
+
 // Warnings that wait in the scratch file come back as they went: records
 // cut at the end of any block read back, the latest ones still in memory.
 TEST(Streaming, WarningsThatWaitInTheScratchFileComeBackTheSame) {
