@@ -17,5 +17,8 @@ restore() {
   fi
 }
 trap restore EXIT
-wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+if ! wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1; then
+  echo "at_scale.sh: Wine's screen could not be set to $dpi dots per inch" >&2
+  exit 1
+fi
 QUILDOR_TEST_DPI=$dpi "$@"
