@@ -42,6 +42,11 @@ void BackgroundTask::Wait() {
     if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
 }
 
+bool BackgroundTask::Busy() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<bool>(m_work);
+}
+
 void BackgroundTask::Run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {

@@ -21,11 +21,14 @@ public:
     BackgroundTask& operator=(const BackgroundTask&) = delete;
 
     // Starts `work`; what it reads and writes stays the task's until Wait
-    // returns. The work started before must have been waited for.
+    // returns. The work started before must have been waited for (or be
+    // no longer Busy, when it cannot fail).
     void Start(std::function<void()> work);
     // Returns when the work started last is done, or at once if there is
     // none; what the work threw is thrown here.
     void Wait();
+    // Whether the work started last is still under way.
+    bool Busy();
 
 private:
     void Run();

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -313,7 +312,6 @@ struct NewFile::Handle {
     std::wstring temporaryPath;   // the hidden new file beside it, until the commit
     // What is written goes on to the disk while the rest follows (see Write).
     std::uint64_t unflushed = 0;  // bytes written since the last flush began
-    std::atomic<bool> flushing{false};
     BackgroundTask flusher;
 
     ~Handle() { Drop(); }
@@ -483,19 +481,14 @@ bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
     if (!WriteAll(h.file.get(), data, size, error)) return false;
     if (h.direct) return true;
     h.unflushed += size;
-    if (h.unflushed >= kFlushEvery && !h.flushing.load()) {
+    if (h.unflushed >= kFlushEvery && !h.flusher.Busy()) {
         h.unflushed = 0;
-        h.flushing = true;
         const HANDLE file = h.file.get();
         try {
-            h.flusher.Wait();
             // Only a head start: the commit's own flush says whether it all got there.
-            h.flusher.Start([&h, file] {
-                (void)::FlushFileBuffers(file);
-                h.flushing = false;
-            });
+            h.flusher.Start([file] { (void)::FlushFileBuffers(file); });
         } catch (...) {
-            h.flushing = false;  // no head start then
+            // No head start then.
         }
     }
     return true;
