@@ -110,6 +110,27 @@ Reference Expected(const std::string& workDir, const std::string& description) {
     return reference;
 }
 
+// Converts the table in `dir` into out.inp there, with the warnings
+// collected or not, and expects the reference's file and warnings.
+void ExpectTheReference(const TempDir& dir, const std::string& description, const Reference& expected,
+                        bool withWarnings, const std::string& label) {
+    const std::string workDir = dir.str();
+    Quiet shell;
+    TableWarningCollector warnings(false);
+    ConversionOptions options;
+    if (withWarnings) options.observer = &warnings;
+    ASSERT_EQ(RunConversion({workDir, description, testing::Joined(workDir, "out.inp")}, shell, options),
+              ConversionOutcome::Completed)
+        << label;
+    ASSERT_EQ(ReadFile(dir / "out.inp"), expected.file) << label;
+    if (withWarnings) {
+        std::string found;
+        warnings.ForEachFormatted([&](std::string_view text) { found += text; });
+        ASSERT_EQ(found, expected.warnings) << label;
+        ASSERT_EQ(warnings.lineCount(), expected.warningLines) << label;
+    }
+}
+
 TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
     std::mt19937 random(1812);
     for (int round = 0; round < 20; ++round) {
@@ -122,19 +143,9 @@ TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
             if (!fixed::LevelAvailable(level)) continue;
             fixed::testing::UseLevel(level);
             for (bool withWarnings : {false, true}) {
-                const std::string target = testing::Joined(workDir, "out.inp");
-                Quiet shell;
-                TableWarningCollector warnings(false);
-                ConversionOptions options;
-                if (withWarnings) options.observer = &warnings;
-                ASSERT_EQ(RunConversion({workDir, description, target}, shell, options), ConversionOutcome::Completed);
-                ASSERT_EQ(ReadFile(dir / "out.inp"), expected.file) << fixed::LevelName(level) << " round " << round;
-                if (withWarnings) {
-                    std::string found;
-                    warnings.ForEachFormatted([&](std::string_view text) { found += text; });
-                    ASSERT_EQ(found, expected.warnings) << fixed::LevelName(level);
-                    ASSERT_EQ(warnings.lineCount(), expected.warningLines);
-                }
+                ASSERT_NO_FATAL_FAILURE(ExpectTheReference(dir, description, expected, withWarnings,
+                                                           fixed::LevelName(level) + std::string(" round ") +
+                                                               std::to_string(round)));
             }
         }
         fixed::testing::UseLevel(std::nullopt);
@@ -151,22 +162,12 @@ TEST(Streaming, LinesParsedOnHelpersGiveTheFileOfARunThatHeldEverything) {
     WriteFile(dir / "reinf.prn", RandomTable(random, 9000) + "1 101 0 3" + std::string(3 << 19, ' ') +
                                      "4 5 6 7 8 9 10 11 12 13 14 15 16 17\r\n-1 0 5\n" + RandomTable(random, 9000));
     const std::string workDir = dir.str(), description = "Box 9";
-    const std::string target = testing::Joined(workDir, "out.inp");
     const Reference expected = Expected(workDir, description);
     for (const std::size_t helpers : {0, 1, 3}) {
         testing::UseParseHelpers(helpers);
         for (bool withWarnings : {false, true}) {
-            Quiet shell;
-            TableWarningCollector warnings(false);
-            ConversionOptions options;
-            if (withWarnings) options.observer = &warnings;
-            ASSERT_EQ(RunConversion({workDir, description, target}, shell, options), ConversionOutcome::Completed);
-            ASSERT_EQ(ReadFile(dir / "out.inp"), expected.file) << helpers << " helpers";
-            if (withWarnings) {
-                std::string found;
-                warnings.ForEachFormatted([&](std::string_view text) { found += text; });
-                ASSERT_EQ(found, expected.warnings) << helpers << " helpers";
-            }
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectTheReference(dir, description, expected, withWarnings, std::to_string(helpers) + " helpers"));
         }
     }
     testing::UseParseHelpers(std::nullopt);
