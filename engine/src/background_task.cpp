@@ -7,7 +7,7 @@ namespace quildor {
 
 BackgroundTask::~BackgroundTask() {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<TaskLock> lock(m_mutex);
         m_stopping = true;
     }
     m_changed.notify_all();
@@ -16,7 +16,7 @@ BackgroundTask::~BackgroundTask() {
 
 void BackgroundTask::Start(std::function<void()> work) {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<TaskLock> lock(m_mutex);
         m_work = std::move(work);
     }
     if (m_thread.joinable()) {
@@ -29,7 +29,7 @@ void BackgroundTask::Start(std::function<void()> work) {
         // No thread to be had: the work is done here and now.
         std::function<void()> now;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<TaskLock> lock(m_mutex);
             now = std::exchange(m_work, nullptr);
         }
         now();
@@ -37,18 +37,18 @@ void BackgroundTask::Start(std::function<void()> work) {
 }
 
 void BackgroundTask::Wait() {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<TaskLock> lock(m_mutex);
     m_changed.wait(lock, [this] { return !m_work; });
     if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
 }
 
 bool BackgroundTask::Busy() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<TaskLock> lock(m_mutex);
     return static_cast<bool>(m_work);
 }
 
 void BackgroundTask::Run() {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<TaskLock> lock(m_mutex);
     for (;;) {
         // Work started is done before the task stops.
         m_changed.wait(lock, [this] { return m_work || m_stopping; });

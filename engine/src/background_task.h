@@ -4,11 +4,11 @@
 // goes on meanwhile: the output's lines made from the records, the copy of
 // a full buffer into the file and the start of its way to the disk.
 
-#include <condition_variable>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "task_lock.h"
 
 namespace quildor {
 
@@ -33,8 +33,8 @@ public:
 private:
     void Run();
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
+    TaskLock m_mutex;
+    TaskCondition m_changed;
     std::function<void()> m_work;  // empty while there is none
     bool m_stopping = false;
     std::exception_ptr m_failure;
