@@ -21,7 +21,9 @@
 //
 // The small table (48 lines) measures the start: there the yardstick is not
 // the copy but a C++ program that only writes one line, in more rounds (101),
-// and Wine, whose own start-up is ten times the whole run, sits out.
+// and Wine, whose own start-up is ten times the whole run, sits out. Its goal
+// is quildor-convert's: the window's run there times the start of this
+// program, which is not the window's.
 //
 // Two modes for its own use as a child process:
 //   quildor-bench --copy FROM TO           one durable copy
@@ -182,6 +184,7 @@ struct Series {
     std::vector<double> seconds;
     double peak = 0;
     bool failed = false;
+    bool judged = true;  // whether the table's goal is its
 };
 
 struct Comparison {
@@ -302,6 +305,9 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
             {"Windows, Wine", {settings.wine, settings.windows, "-d", kDescription, "windows.inp"}, {}, 0, false});
     }
     row.series.push_back({"window's run", {self, "--window-run", folder.string(), "window.inp"}, {}, 0, false});
+    // On the small table the window's run times this program's own start,
+    // which is neither quildor-convert's nor the window's.
+    row.series.back().judged = !small;
 
     const std::size_t rounds = small ? settings.smallRounds : settings.rounds;
     std::fprintf(stderr, "quildor-bench: %s: %s, 1 warm-up round and %zu rounds\n", kind.name,
@@ -386,7 +392,7 @@ void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
             const Comparison c = Compare(series, copy);
             char range[32], goal[32] = "none stated";
             std::snprintf(range, sizeof range, "%.2f-%.2f", c.low, c.high);
-            if (row.kind->goal > 0) {
+            if (row.kind->goal > 0 && series.judged) {
                 std::snprintf(goal, sizeof goal, "<= %.2f %s", row.kind->goal, Verdict(c.ratio, row.kind->goal).c_str());
             }
             std::printf("%-24s %-26s %-16s %7.3fs %7.3fs %6.2f %-11s %-17s %7.1f <= %.0f %s\n", title.c_str(),
@@ -395,7 +401,8 @@ void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
         }
     }
     if (std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind->size == Size::Small; })) {
-        std::printf("(small: beside a C++ program that only writes one line, not the copy: the start, %zu rounds)\n",
+        std::printf("(small: beside a C++ program that only writes one line, not the copy: the start, %zu rounds;\n"
+                    " the goal is quildor-convert's: there the window's run times this program's own start)\n",
                     settings.smallRounds);
     }
     if (settings.windows.empty()) return;
