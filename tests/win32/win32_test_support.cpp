@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <cwchar>
+#include <stdexcept>
+#include <string>
 
 #include "conversion_view.h"
 #include "quildor/wide_text.h"
@@ -86,6 +88,13 @@ void TestApp::Pump() {
 std::unique_ptr<TestApp> StartApp() {
     auto app = std::make_unique<TestApp>();
     app->InitInstance();
+    if (!app->View()) {
+        // The system made no window: the test ends here, saying so, rather
+        // than on the view it does not have. What CreateWindowExW failed
+        // with is still the thread's last error.
+        throw std::runtime_error("the program made no window (last error " + std::to_string(::GetLastError()) +
+                                 ")");
+    }
     app->Pump();
     if (CMainFrame* frame = app->MainWindow(); frame && frame->GetSafeHwnd()) {
         // Active as a program started by the user is, whatever window the
