@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "process_runner.h"
 #include "test_files.h"
@@ -68,10 +69,13 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     const BOOL started = ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                           DETACHED_PROCESS, nullptr, folder.empty() ? nullptr : folder.c_str(),
                                           &startup, &s.process);
+    const DWORD startError = started ? 0 : ::GetLastError();
     ::CloseHandle(in);
     ::CloseHandle(out);
     ::CloseHandle(err);
-    if (!started) throw std::runtime_error("cannot start " + Utf8(program));
+    if (!started) {
+        throw std::runtime_error("cannot start " + Utf8(program) + " (error " + std::to_string(startError) + ")");
+    }
 }
 
 Process::~Process() {
