@@ -8,9 +8,9 @@
 // they wait in the kernel only when they must. MinGW-w64's library builds
 // them from semaphores and events, so that every wake-up is a call into
 // the kernel even when nobody waits (under Wine, a round trip to its
-// server: some 3,900 of them for a million lines of free layout). The Windows
-// build therefore takes the system's slim reader/writer lock and condition
-// variable, which stay in the process when nobody waits.
+// server: some 3,900 of them for a million lines of free layout). The
+// Windows build therefore takes the system's slim reader/writer lock and
+// condition variable, which stay in the process when nobody waits.
 
 #include <mutex>
 

@@ -90,8 +90,9 @@ std::unique_ptr<TestApp> StartApp() {
     app->InitInstance();
     if (!app->View()) {
         // The system made no window: the test ends here, saying so, rather
-        // than on the view it does not have. What CreateWindowExW failed
-        // with is still the thread's last error.
+        // than on the view it does not have. The thread's last error may
+        // still be what the failed call left (the warning shown since may
+        // have replaced it).
         throw std::runtime_error("the program made no window (last error " + std::to_string(::GetLastError()) +
                                  ")");
     }
