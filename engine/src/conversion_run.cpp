@@ -172,9 +172,11 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
 
     RunDetails ignored;
     RunDetails& details = options.details ? *options.details : ignored;
-    std::optional<MathcadTable> table = OpenMathcadTable(values.workDir, &details.reason);
+    TableNotOpened notOpened;
+    std::optional<MathcadTable> table = OpenMathcadTable(values.workDir, &notOpened);
     if (!table) {
-        details.reasonPath = files::AbsolutePath(MathcadTablePath(values.workDir));
+        details.reasonPath = std::move(notOpened.path);
+        details.reason = std::move(notOpened.reason);
         shell.ShowMessage(text::kTableNotFound, MessageIcon::Warning);
         MakeCurrent(values.workDir);
         return ConversionOutcome::TableNotFound;

@@ -37,6 +37,9 @@ struct FileFacts {
     std::int64_t modified = 0;  // the modification time, in the platform's finest unit
 };
 
+// Whether a call failed because nothing is found under the name.
+bool IsMissingFileError(const SystemError& error);
+
 // The separator put between a folder and a name.
 char PathSeparator();
 bool IsPathSeparator(char c);

@@ -288,6 +288,8 @@ SystemError RefusalError(policy::Refusal refusal) {
 
 // ---- paths and folders ----
 
+bool IsMissingFileError(const SystemError& error) { return error.code == ENOENT; }
+
 char PathSeparator() { return '/'; }
 bool IsPathSeparator(char c) { return c == '/'; }
 

@@ -189,6 +189,10 @@ std::optional<std::size_t> ReadSome(HANDLE handle, char* data, std::size_t size,
 
 // ---- paths and folders ----
 
+bool IsMissingFileError(const SystemError& error) {
+    return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
+}
+
 char PathSeparator() { return '\\'; }
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 

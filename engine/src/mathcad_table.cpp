@@ -60,20 +60,32 @@ std::string MathcadTablePath(const std::string& workDir) {
     return workDir + files::PathSeparator() + kTableName;
 }
 
-std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, std::string* whyNot) {
+std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, TableNotOpened* whyNot) {
     files::SystemError error;
+    std::string failedName = kTableName;
     std::optional<MathcadTable::Impl> opened = OpenAs(workDir, kTableName, &error);
     if (!opened) {
-        // Mathcad may have written the name in capitals.
+        // Mathcad may have written the name in capitals. Where the table's
+        // own name is not there, the reason is that of the first name that is.
+        bool ownNameMissing = files::IsMissingFileError(error);
         std::vector<std::string> names = files::FolderNames(workDir);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             if (name == kTableName || !files::SameNameIgnoringCase(name, kTableName)) continue;
-            if ((opened = OpenAs(workDir, name))) break;
+            files::SystemError nameError;
+            if ((opened = OpenAs(workDir, name, &nameError))) break;
+            if (ownNameMissing) {
+                error = std::move(nameError);
+                failedName = name;
+                ownNameMissing = false;
+            }
         }
     }
     if (!opened) {
-        if (whyNot) *whyNot = error.reason;
+        if (whyNot) {
+            whyNot->path = files::AbsolutePath(workDir + files::PathSeparator() + failedName);
+            whyNot->reason = error.reason;
+        }
         return std::nullopt;
     }
     return MathcadTable(std::make_unique<MathcadTable::Impl>(std::move(*opened)));

@@ -164,6 +164,36 @@ TEST(Converter, AFolderNamedLikeTheTableIsNoTable) {
 }
 
 #if !defined(_WIN32)
+// A table in capitals that is there but cannot be read: the reason is that
+// name's own, not that of the lower-case name nobody wrote.
+TEST(Converter, ATableInCapitalsThatCannotBeOpenedSaysWhyUnderItsName) {
+    struct Case {
+        const char* what;
+        std::string reason;
+    };
+    const Case cases[] = {{"folder", "Is a directory"},
+                          {"pipe", "not a regular file"},
+                          {"dangling link", "No such file or directory"},
+                          {"unreadable", "Permission denied"}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path table = dir / "REINF.PRN";
+        const std::string what = c.what;
+        if (what == "folder") fs::create_directory(table);
+        if (what == "pipe") ASSERT_EQ(RunProcess("/usr/bin/mkfifo", {table.string()}).exitCode, 0);
+        if (what == "dangling link") fs::create_symlink(dir / "gone.prn", table);
+        if (what == "unreadable") {
+            if (::geteuid() == 0) continue;  // the administrator reads it anyway
+            WriteFile(table, kTable);
+            fs::permissions(table, fs::perms::none);
+        }
+        const ProcessResult r = Convert(dir.path(), {});
+        EXPECT_EQ(r.exitCode, 1) << what;
+        EXPECT_EQ(r.err, kTableNotFound + "quildor-convert: " + table.string() + ": " + c.reason + "\n") << what;
+        EXPECT_EQ(ListFolder(dir.path()), "REINF.PRN") << what;
+    }
+}
+
 TEST(Converter, AFailedWriteLeavesTheEarlierFileAndSaysDiskFullAndWhy) {
     TempDir dir;
     WriteFile(dir / "reinf.prn", RepeatedTable(3000));

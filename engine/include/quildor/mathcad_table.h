@@ -29,7 +29,7 @@ public:
     struct Impl;
 
 private:
-    friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, std::string* whyNot);
+    friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, struct TableNotOpened* whyNot);
     friend bool ReadTableLine(MathcadTable& table, struct TableLine& line);
     friend bool ReadTableLinePiece(MathcadTable& table, std::string_view& piece);
     friend struct MathcadTableAccess;
@@ -47,9 +47,14 @@ std::string MathcadTablePath(const std::string& workDir);
 // these are one. The exact name "reinf.prn" is the table if it opens; else
 // the first name in name order that matches it ignoring case (Mathcad writes
 // REINF.PRN) and opens as a readable regular file.
-// `whyNot`, where given, receives the system's reason when the table cannot
-// be opened under its own name.
-std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, std::string* whyNot = nullptr);
+// Why the table could not be opened: the name that is there, or the table's
+// own name when none is, made absolute, and the system's reason.
+struct TableNotOpened {
+    std::string path;
+    std::string reason;
+};
+// `whyNot`, where given, is filled in when the table cannot be opened.
+std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, TableNotOpened* whyNot = nullptr);
 
 // The next table line as the reader holds it, without a copy: the text of a
 // whole line, or of a line longer than the reader's buffer its first piece,
