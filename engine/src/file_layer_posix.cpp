@@ -104,7 +104,7 @@ unsigned CurrentUmask() {
 }
 
 // A file that exceeds the file-size limit is a failed write, not the end of
-// the process.
+// the process: the new file, standard output and a scratch file alike.
 void IgnoreFileSizeSignal() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -422,6 +422,7 @@ NewFile& NewFile::operator=(NewFile&&) noexcept = default;
 NewFile::~NewFile() = default;
 
 NewFile NewFile::StandardOutput() {
+    IgnoreFileSizeSignal();
     auto handle = std::make_unique<Handle>();
     handle->fd = STDOUT_FILENO;
     handle->standardOutput = true;
@@ -652,6 +653,7 @@ std::string ScratchFile::Folder() {
 }
 
 std::optional<ScratchFile> ScratchFile::Create(SystemError& error) {
+    IgnoreFileSizeSignal();
     const std::string where = Folder();
     auto handle = std::make_unique<Handle>();
 #if defined(O_TMPFILE)

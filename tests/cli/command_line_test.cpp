@@ -180,7 +180,9 @@ TEST(Converter, ATableInCapitalsThatCannotBeOpenedSaysWhyUnderItsName) {
         const fs::path table = dir / "REINF.PRN";
         const std::string what = c.what;
         if (what == "folder") fs::create_directory(table);
-        if (what == "pipe") ASSERT_EQ(RunProcess("/usr/bin/mkfifo", {table.string()}).exitCode, 0);
+        if (what == "pipe") {
+            ASSERT_EQ(RunProcess("/usr/bin/mkfifo", {table.string()}).exitCode, 0);
+        }
         if (what == "dangling link") fs::create_symlink(dir / "gone.prn", table);
         if (what == "unreadable") {
             if (::geteuid() == 0) continue;  // the administrator reads it anyway
@@ -208,6 +210,27 @@ TEST(Converter, AFailedWriteLeavesTheEarlierFileAndSaysDiskFullAndWhy) {
                          "quildor-convert: " + dir.str() + "/reinf.inp: File too large\n");
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output\r\n");
     EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
+}
+
+// Standard output in a file that may not grow further is as full a disk.
+TEST(Converter, StandardOutputOverTheFileSizeLimitSaysDiskFullAndWhy) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", RepeatedTable(3000));
+    ProcessOptions options;
+    options.fileSizeLimit = 100 * 1024;
+    ProcessResult r = Convert(dir.path(), {"-"}, options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Disk full while accessing standard output.\n"
+                     "quildor-convert: standard output: File too large\n");
+    // With --strict the bytes wait in a scratch file, which the limit stops
+    // first: its folder is named.
+    r = Convert(dir.path(), {"--strict", "-"}, options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("Disk full while accessing ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": File too large\n")) << r.err;
+    EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
 }
 #endif
 
