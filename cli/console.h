@@ -12,6 +12,10 @@ namespace console {
 // exit status. The platform's entry calls it: main on POSIX, wmain on
 // Windows, where the C runtime hands on the wide command line.
 int Program(const std::vector<std::string>& arguments);
+// What the program says and returns when a failure escaped it (to be
+// called inside a catch): its sentence, "Out of memory." for exhausted
+// memory, and status 1. Allocates nothing where memory ran out.
+int Escaped() noexcept;
 // Sets the process up for writing to streams that may be closed pipes.
 void Prepare();
 // Writes text to standard output: 0 once all of it is written, else the

@@ -49,5 +49,9 @@ void EndForClosedPipe() {
 }  // namespace console
 
 int main(int argc, char** argv) {
-    return console::Program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    try {
+        return console::Program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    } catch (...) {
+        return console::Escaped();
+    }
 }

@@ -3,6 +3,8 @@
 #endif
 #include <windows.h>
 
+#include <new>
+
 #include "console.h"
 #include "quildor/wide_text.h"
 
@@ -17,7 +19,18 @@ int Write(DWORD which, std::string_view utf8) {
     if (stream == INVALID_HANDLE_VALUE || stream == nullptr) return ERROR_INVALID_HANDLE;
     DWORD mode = 0;
     if (::GetConsoleMode(stream, &mode)) {
-        const std::wstring wide = quildor::WideFromUtf8(utf8);
+        std::wstring wide;
+        try {
+            wide = quildor::WideFromUtf8(utf8);
+        } catch (const std::bad_alloc&) {
+            // No memory to widen it: the bytes as they are, which the
+            // program's own texts are in any code page.
+            DWORD written = 0;
+            if (!::WriteConsoleA(stream, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr)) {
+                return static_cast<int>(::GetLastError());
+            }
+            return 0;
+        }
         DWORD written = 0;
         if (!::WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
             return static_cast<int>(::GetLastError());
@@ -71,7 +84,11 @@ void EndForClosedPipe() { ::ExitProcess(1); }
 // libraries, whose loading takes longer than a small table's whole
 // conversion.)
 int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(quildor::Utf8FromWide(argv[i]));
-    return console::Program(arguments);
+    try {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < argc; ++i) arguments.push_back(quildor::Utf8FromWide(argv[i]));
+        return console::Program(arguments);
+    } catch (...) {
+        return console::Escaped();
+    }
 }

@@ -1,4 +1,5 @@
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -6,6 +7,7 @@
 #include "console.h"
 #include "quildor/conversion_run.h"
 #include "quildor/file_failure.h"
+#include "quildor/messages.h"
 #include "quildor/run_failure.h"
 #include "quildor/table_warnings.h"
 #include "quildor_version.h"
@@ -23,6 +25,29 @@ void ReportFailure(const std::exception& failure) {
     console::Err(quildor::RunFailureText(failure) + "\n");
     if (const auto* file = dynamic_cast<const quildor::FileFailure*>(&failure)) {
         SayReason(file->fullPath(), quildor::RunFailureReason(failure));
+    }
+}
+
+// What follows the run's own text: the system's reason, the table's
+// warnings, and why --strict wrote nothing.
+void SayAfterTheRun(quildor::ConversionOutcome outcome, const quildor::RunDetails& details,
+                    quildor::TableWarningCollector& warnings) {
+    SayReason(details.reasonPath, details.reason);
+    for (const std::string& left : details.leftAlone) {
+        SayReason("warning: " + left,
+                  "the complete output of a run that was ended before it took its name; whose it is cannot "
+                  "be told, so it is left as it is");
+    }
+    if (details.notDurable) {
+        SayReason("warning: " + details.reasonPath,
+                  "the file is in place, but the system did not confirm that it is on disk: " +
+                      details.notDurableReason);
+    }
+    warnings.ForEachFormatted([](std::string_view lines) { console::Err(lines); });
+    if (outcome == quildor::ConversionOutcome::Withheld) {
+        const std::size_t count = warnings.count();
+        console::Err("quildor-convert: " + std::to_string(count) + (count == 1 ? " warning" : " warnings") +
+                     " with --strict; nothing written\n");
     }
 }
 
@@ -55,19 +80,14 @@ int Convert(const CommandLine& command) {
         console::Err(quildor::RunFailureText() + "\n");
         return 1;
     }
-    SayReason(details.reasonPath, details.reason);
-    if (!details.notDurableReason.empty()) {
-        SayReason("warning: " + details.reasonPath,
-                  "the file is in place, but the system did not confirm that it is on disk: " +
-                      details.notDurableReason);
+    const int status = outcome == quildor::ConversionOutcome::Completed ? 0 : 1;
+    try {
+        SayAfterTheRun(outcome, details, warnings);
+    } catch (const std::bad_alloc&) {
+        // The run has ended as it says above; only what follows is cut short.
+        console::Err("quildor-convert: out of memory; not every line about the run is shown\n");
     }
-    warnings.ForEachFormatted([](std::string_view lines) { console::Err(lines); });
-    if (outcome == quildor::ConversionOutcome::Withheld) {
-        const std::size_t count = warnings.count();
-        console::Err("quildor-convert: " + std::to_string(count) + (count == 1 ? " warning" : " warnings") +
-                     " with --strict; nothing written\n");
-    }
-    return outcome == quildor::ConversionOutcome::Completed ? 0 : 1;
+    return status;
 }
 
 // Writes the answer to --help or --version. It is the program's output as
@@ -81,6 +101,23 @@ int Answer(std::string_view text) {
 }
 
 }  // namespace
+
+int console::Escaped() noexcept {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& failure) {
+        try {
+            ReportFailure(failure);
+            return 1;
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    console::Err(quildor::text::kOutOfMemory);
+    console::Err("\n");
+    return 1;
+}
 
 int console::Program(const std::vector<std::string>& arguments) {
     const CommandLine command = ParseCommandLine(arguments);

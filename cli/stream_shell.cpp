@@ -2,4 +2,9 @@
 
 #include "console.h"
 
-void StreamShell::ShowMessage(const std::string& text, quildor::MessageIcon) { console::Err(text + "\n"); }
+// The text and its line end apart: nothing to allocate, so that the report
+// of a conversion that is done cannot fail for want of memory.
+void StreamShell::ShowMessage(const std::string& text, quildor::MessageIcon) {
+    console::Err(text);
+    console::Err("\n");
+}

@@ -1,6 +1,7 @@
 #include "quildor/conversion_run.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 #include "file_layer.h"
@@ -199,6 +200,7 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
         return ConversionOutcome::TargetNotOpened;
     }
 
+    details.leftAlone = target->LeftAlone();
     WriteOutput(*table, *target, values.description, observer);
     table->Close();
     if (observer && !observer->ProceedToWrite()) {
@@ -206,9 +208,18 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
         MakeCurrent(values.workDir);
         return ConversionOutcome::Withheld;
     }
-    target->Commit(details.notDurableReason);
-    if (!details.notDurableReason.empty()) details.reasonPath = files::AbsolutePath(values.targetFile);
-    shell.ShowMessage(text::kConversionComplete, MessageIcon::None);
+    // Once the new file is in place the run has succeeded: what it says
+    // then is made ready first, so that nothing after the replace can fail.
+    const std::string complete = text::kConversionComplete;
+    std::string targetPath = files::AbsolutePath(values.targetFile);
+    details.notDurableReason.reserve(256);
+    details.notDurable = target->Commit(details.notDurableReason);
+    if (details.notDurable) details.reasonPath.swap(targetPath);
+    try {
+        shell.ShowMessage(complete, MessageIcon::None);
+    } catch (const std::bad_alloc&) {
+        // The box could not be shown; the file is converted all the same.
+    }
 
     MakeCurrent(values.workDir);
     // Last: closing the window may destroy the form that holds the values.

@@ -1,6 +1,8 @@
 // The parts of the file layer that are the same on every platform.
 #include "file_layer.h"
 
+#include <atomic>
+
 namespace quildor::files {
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -30,5 +32,17 @@ std::string NameOf(const std::string& path) {
     while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
     return path.substr(start);
 }
+
+namespace testing {
+namespace {
+std::atomic<void (*)(const char*)> g_commitStepHook{nullptr};
+}  // namespace
+
+void OnCommitStep(void (*hook)(const char* step)) { g_commitStepHook = hook; }
+
+void ReachedCommitStep(const char* step) {
+    if (const auto hook = g_commitStepHook.load()) hook(step);
+}
+}  // namespace testing
 
 }  // namespace quildor::files

@@ -132,6 +132,10 @@ public:
     Committed Commit(SystemError& error);
     // Drops the content; the target stays as it was.
     void Discard();
+    // The files that runs ended before their commit had left in the
+    // target's folder and that Create left there: complete output of a run
+    // whose target nobody can tell. Paths, for messages.
+    const std::vector<std::string>& LeftAlone() const;
 
     struct Handle;
 
@@ -181,10 +185,15 @@ namespace testing {
 // Makes NewFile act as on a file system that refuses unnamed files, so that
 // the content is written under a hidden temporary name. Tests only.
 void RefuseUnnamedFiles(bool refuse);
-// Makes the next replacement of an existing file on Windows fail as the
-// system's replace can fail: with this error code, and leaving the files as
-// the system would have left them. 0: no failure. Tests only.
+// Makes the next replacement of an existing file on Windows fail with this
+// error code, as the system's rename can fail. 0: no failure. Tests only.
 void FailNextReplace(unsigned long code);
+// Calls HOOK with the name of each step of a commit as the run reaches it
+// ("written", "finished", "replacing", "replaced"; on Windows "kept"
+// between the first two), so that a test can end the run there. Tests only.
+void OnCommitStep(void (*hook)(const char* step));
+// Where a commit reaches a step: calls the hook, if any.
+void ReachedCommitStep(const char* step);
 }  // namespace testing
 
 }  // namespace quildor::files

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <new>
 
 #include "file_layer.h"
 #include "replace_policy.h"
@@ -120,8 +121,62 @@ constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIG
                                   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr std::size_t kEndingSignalCount = std::size(kEndingSignals);
 
+// While the new content has a hidden name, an ending signal removes that
+// file first, then ends the process as the signal would have. A signal the
+// process ignores stays ignored. One at a time: a run writes one file.
+// Whatever no handler can catch (SIGKILL, a power cut) leaves the file; the
+// next run in that folder sees to it (CleanLeftFiles).
+//
+// The handler may run on any thread of the process, also while the run's
+// own thread gives the file its names: such a step is held (SignalsHeld),
+// and a signal that comes meanwhile waits until the step is done. The
+// handler touches only atomics, the name set before arming, and calls that
+// are safe in a signal handler.
+namespace named_temporary {
+
+struct sigaction g_previous[kEndingSignalCount];
+bool g_installed[kEndingSignalCount];
+std::atomic<int> g_armed{0};
+std::atomic<int> g_holding{0};   // steps under way that no signal may cut short
+std::atomic<int> g_deferred{0};  // a signal that came during one of them
+int g_folder = -1;
+char g_name[NAME_MAX + 1];
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+// Removes the file if it is still armed, gives SIGNAL its earlier action
+// back and raises it again. Safe in a signal handler.
+void EndBySignal(int signal) {
+    if (g_armed.exchange(0) != 0) ::unlinkat(g_folder, g_name, 0);
+    for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+        if (kEndingSignals[i] == signal) ::sigaction(signal, &g_previous[i], nullptr);
+    }
+    ::raise(signal);
+}
+
+extern "C" void RemoveAndEnd(int signal) {
+    const int saved = errno;
+    if (g_holding.load() > 0) {
+        g_deferred.store(signal);
+    } else {
+        EndBySignal(signal);
+    }
+    errno = saved;
+}
+
+void RestoreAll() {
+    for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+        if (g_installed[i]) ::sigaction(kEndingSignals[i], &g_previous[i], nullptr);
+        g_installed[i] = false;
+    }
+}
+
+}  // namespace named_temporary
+
 // Keeps the ending signals waiting while a file is given its names, so that
-// none of them ends the process between two of those steps.
+// none of them ends the process between two of those steps: on this thread
+// they stay pending; on any other the handler leaves them for the end of
+// the step, when the one that came is acted on.
 class SignalsHeld {
 public:
     SignalsHeld() {
@@ -129,8 +184,14 @@ public:
         sigemptyset(&held);
         for (int signal : kEndingSignals) sigaddset(&held, signal);
         ::pthread_sigmask(SIG_BLOCK, &held, &m_saved);
+        named_temporary::g_holding.fetch_add(1);
     }
-    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr); }
+    ~SignalsHeld() {
+        if (named_temporary::g_holding.fetch_sub(1) == 1) {
+            if (const int signal = named_temporary::g_deferred.exchange(0)) named_temporary::EndBySignal(signal);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
+    }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
@@ -138,38 +199,14 @@ private:
     sigset_t m_saved;
 };
 
-// While the new content has a hidden name, an ending signal removes that
-// file first, then ends the process as the signal would have. A signal the
-// process ignores stays ignored. One at a time: a run writes one file.
-// Whatever no handler can catch (SIGKILL, a power cut) leaves the file; the
-// next run in that folder removes it (RemoveStaleTemporaries).
 namespace named_temporary {
 
-struct sigaction g_previous[kEndingSignalCount];
-bool g_installed[kEndingSignalCount];
-volatile std::sig_atomic_t g_armed = 0;
-int g_folder = -1;
-char g_name[64];
-
-void Restore() {
-    for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
-        if (g_installed[i]) ::sigaction(kEndingSignals[i], &g_previous[i], nullptr);
-        g_installed[i] = false;
-    }
-}
-
-extern "C" void RemoveAndEnd(int signal) {
-    if (g_armed) ::unlinkat(g_folder, g_name, 0);
-    g_armed = 0;
-    Restore();
-    ::raise(signal);
-}
-
+// Arms the handlers for NAME in FOLDER, or, when armed, only gives the file
+// its new name. Called while signals are held.
 void Arm(int folder, const std::string& name) {
-    SignalsHeld held;
     g_folder = folder;
     std::snprintf(g_name, sizeof g_name, "%s", name.c_str());
-    g_armed = 1;
+    if (g_armed.exchange(1) != 0) return;
     struct sigaction action{};
     action.sa_handler = RemoveAndEnd;
     sigemptyset(&action.sa_mask);
@@ -183,9 +220,8 @@ void Arm(int folder, const std::string& name) {
 
 void Disarm() {
     SignalsHeld held;
-    if (!g_armed) return;
-    g_armed = 0;
-    Restore();
+    if (g_armed.exchange(0) == 0) return;
+    RestoreAll();
 }
 
 }  // namespace named_temporary
@@ -204,9 +240,24 @@ int OpenLock(int fd) {
     return lock;
 }
 
-// Hidden files of this program that no live run holds: what a run ended by
-// SIGKILL or a power cut left behind.
-void RemoveStaleTemporaries(int folder) {
+// Gives the left file FROM the free name TO in FOLDER: never over a file
+// that is there.
+bool PutBack(int folder, const char* from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(folder, from, folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    if (::linkat(folder, from, folder, to.c_str(), 0) != 0) return false;
+    ::unlinkat(folder, from, 0);
+    return true;
+}
+
+// The files of this program in FOLDER that no live run holds (a live run
+// holds a lock on its own): what a run ended by SIGKILL or a power cut left
+// behind, dealt with as the replace policy says. Here a file is finished
+// once it bears its target's name: it is given that name only when its
+// content is complete and on disk. The paths of those kept go to KEPT.
+void CleanLeftFiles(int folder, const std::string& folderPath, std::vector<std::string>& kept) {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
     DIR* dir = ::fdopendir(listing);
@@ -220,7 +271,17 @@ void RemoveStaleTemporaries(int folder) {
         if (fd < 0) continue;
         struct stat info;
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlinkat(folder, entry->d_name, 0);
+            const std::string target(policy::TargetOfName(entry->d_name));
+            struct stat there;
+            const bool missing =
+                !target.empty() && ::fstatat(folder, target.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+            switch (policy::ForLeftFile(!target.empty(), target, missing)) {
+                case policy::LeftFile::Remove: ::unlinkat(folder, entry->d_name, 0); break;
+                case policy::LeftFile::PutBack:
+                    if (PutBack(folder, entry->d_name, target)) break;
+                    [[fallthrough]];
+                case policy::LeftFile::KeepAndSay: kept.push_back(folderPath + "/" + entry->d_name); break;
+            }
         }
         ::close(fd);
     }
@@ -311,6 +372,9 @@ void EnterDirectory(const std::string& directory) { (void)!::chdir(directory.c_s
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
+    // A folder that cannot be read has no names; memory that ran out is no
+    // answer about the folder.
+    if (dir == nullptr && errno == ENOMEM) throw std::bad_alloc();
     if (dir == nullptr) return names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
@@ -393,19 +457,24 @@ struct NewFile::Handle {
     int lock = -1;             // holds the lock on a named one (OpenLock)
     int folder = -1;           // the folder it is in
     bool standardOutput = false;
-    bool unnamed = false;      // an unnamed file (O_TMPFILE), named only at the commit
     bool targetExisted = false;
     std::string finalName;     // its name in the folder once committed
-    std::string temporaryName; // its hidden name meanwhile
+    // Its hidden name while it has one: none while an unnamed file
+    // (O_TMPFILE) is written, the plain temporary name where the file
+    // system has no unnamed files, and the finished name once complete.
+    std::string hiddenName;
+    std::string finishedName;  // made ready when the file is made
+    std::vector<std::string> leftAlone;  // files of ended runs left as they are
     off_t written = 0;
 
     ~Handle() { Drop(); }
 
     void Drop() {
-        if (!temporaryName.empty()) {
-            ::unlinkat(folder, temporaryName.c_str(), 0);
+        if (!hiddenName.empty()) {
+            SignalsHeld held;
+            ::unlinkat(folder, hiddenName.c_str(), 0);
             named_temporary::Disarm();
-            temporaryName.clear();
+            hiddenName.clear();
         }
         if (fd >= 0 && !standardOutput) ::close(fd);
         fd = -1;
@@ -452,7 +521,6 @@ bool OpenUnnamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
     if (g_refuseUnnamedFiles) return false;
     h.fd = Retrying([&] { return ::openat(h.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
     if (h.fd >= 0) {
-        h.unnamed = true;
         h.lock = OpenLock(h.fd);
         return true;
     }
@@ -464,11 +532,13 @@ bool OpenUnnamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
 }
 
 // A file under a hidden name of its own, locked as this run's, and removed
-// if an ending signal comes before it has the target's name.
+// if an ending signal comes before it has the target's name. The handle
+// holds the name before the file bears it, so that whatever fails after
+// removes the file.
 bool OpenNamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = policy::TemporaryName();
         SignalsHeld held;
+        std::string temporary = policy::TemporaryName();
         h.fd = Retrying([&] {
             return ::openat(h.folder, temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
         });
@@ -477,14 +547,15 @@ bool OpenNamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
             error = ErrorFrom(errno);
             return false;
         }
+        h.hiddenName.swap(temporary);
+        named_temporary::Arm(h.folder, h.hiddenName);
         h.lock = OpenLock(h.fd);
-        // Another run may have taken it for stale before the lock held.
-        if (h.lock >= 0 && NameIsFile(h.folder, temporary, h.fd)) {
-            h.temporaryName = temporary;
-            named_temporary::Arm(h.folder, temporary);
-            return true;
-        }
-        if (h.lock >= 0) ::unlinkat(h.folder, temporary.c_str(), 0);
+        // Another run may have taken it for stale before the lock held;
+        // without the lock the name may be another run's file by now.
+        if (h.lock >= 0 && NameIsFile(h.folder, h.hiddenName, h.fd)) return true;
+        if (h.lock >= 0) ::unlinkat(h.folder, h.hiddenName.c_str(), 0);
+        h.hiddenName.clear();
+        named_temporary::Disarm();
         ::close(h.fd);
         h.fd = -1;
         if (h.lock >= 0) ::close(h.lock);
@@ -512,27 +583,32 @@ bool KeepWhatTheOldFileHad(NewFile::Handle& h, const std::string& oldPath, const
     return !old || CopyAccessAndAttributes(oldPath, h.fd, error);
 }
 
-// The unnamed file gets its hidden name, locked, just before the rename.
-bool NameTheUnnamed(NewFile::Handle& h, SystemError& error) {
-    const std::string self = "/proc/self/fd/" + std::to_string(h.fd);
-    int code = EEXIST;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string temporary = policy::TemporaryName();
-        bool linked = ::linkat(AT_FDCWD, self.c_str(), h.folder, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+// The complete file takes its finished name, which says whose it is: the
+// unnamed file is linked under it, the hidden one renamed to it. Where the
+// name would be too long for the folder it keeps the plain one.
+bool NameTheFinished(NewFile::Handle& h, SystemError& error) {
+    SignalsHeld held;
+    if (h.hiddenName.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(h.fd);
+        bool linked = ::linkat(AT_FDCWD, self.c_str(), h.folder, h.finishedName.c_str(), AT_SYMLINK_FOLLOW) == 0;
 #if defined(AT_EMPTY_PATH)
         // Without /proc, the privileged way.
-        if (!linked && errno == ENOENT) linked = ::linkat(h.fd, "", h.folder, temporary.c_str(), AT_EMPTY_PATH) == 0;
-#endif
-        if (linked) {
-            h.temporaryName = temporary;
-            named_temporary::Arm(h.folder, temporary);
-            h.unnamed = false;
-            return true;
+        if (!linked && errno == ENOENT) {
+            linked = ::linkat(h.fd, "", h.folder, h.finishedName.c_str(), AT_EMPTY_PATH) == 0;
         }
-        if ((code = errno) != EEXIST) break;
+#endif
+        if (!linked) {
+            error = ErrorFrom(errno);
+            return false;
+        }
+    } else if (h.finishedName != h.hiddenName &&
+               RenameInFolder(h.folder, h.hiddenName, h.finishedName, true) != 0) {
+        error = ErrorFrom(errno);
+        return false;
     }
-    error = ErrorFrom(code);
-    return false;
+    h.hiddenName.swap(h.finishedName);
+    named_temporary::Arm(h.folder, h.hiddenName);
+    return true;
 }
 
 }  // namespace
@@ -548,21 +624,24 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
     if (finalPath.empty()) return refuse(ErrorFrom(ELOOP));
     const std::string folderPath = FolderOf(finalPath);
 
+    auto handle = std::make_unique<Handle>();
+    handle->finalName = NameOf(finalPath);
+    handle->finishedName =
+        policy::FinishedName(policy::TemporaryName(), handle->finalName, handle->finalName.size());
+    if (!OpenFolder(*handle, folderPath, error)) return std::nullopt;
+    // First what ended runs left, which may give the target its file back.
+    CleanLeftFiles(handle->folder, folderPath, handle->leftAlone);
+
     // One look at the target: its facts for the policy, and for the new file
     // what it must keep.
     struct stat old {};
     const bool exists = ::stat(finalPath.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) return refuse(ErrorFrom(errno));
     const policy::Refusal refusal =
-        policy::RefusalFor(exists ? FactsFrom(old) : FileFacts{}, NameOf(finalPath), IdentityOf(folderPath), keep);
+        policy::RefusalFor(exists ? FactsFrom(old) : FileFacts{}, handle->finalName, IdentityOf(folderPath), keep);
     if (refusal != policy::Refusal::None) return refuse(RefusalError(refusal));
     if (exists && ::access(finalPath.c_str(), W_OK) != 0) return refuse(ErrorFrom(errno));
-
-    auto handle = std::make_unique<Handle>();
-    handle->finalName = NameOf(finalPath);
     handle->targetExisted = exists;
-    if (!OpenFolder(*handle, folderPath, error)) return std::nullopt;
-    RemoveStaleTemporaries(handle->folder);
 
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666u & ~CurrentUmask());
     error = {};
@@ -574,6 +653,8 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
     if (!KeepWhatTheOldFileHad(*handle, finalPath, exists ? &old : nullptr, mode, error)) return std::nullopt;
     return NewFile(std::move(handle));
 }
+
+const std::vector<std::string>& NewFile::LeftAlone() const { return m_handle->leftAlone; }
 
 bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
     Handle& h = *m_handle;
@@ -590,6 +671,22 @@ bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
     return true;
 }
 
+namespace {
+
+// The system's words for an error once the file is in place: nothing may
+// fail then, so where there is no memory for the words only the code is
+// kept.
+void SayAfterTheReplace(SystemError& error, int code) noexcept {
+    error.code = code;
+    try {
+        error.reason = std::strerror(code);
+    } catch (const std::bad_alloc&) {
+        error.reason.clear();
+    }
+}
+
+}  // namespace
+
 NewFile::Committed NewFile::Commit(SystemError& error) {
     Handle& h = *m_handle;
     const auto failed = [&](Committed how, int code) {
@@ -598,26 +695,28 @@ NewFile::Committed NewFile::Commit(SystemError& error) {
         return how;
     };
     if (h.standardOutput) return Committed::Yes;
-    // The content, complete and on disk, before the target changes.
+    testing::ReachedCommitStep("written");
+    // The content, complete and on disk, before it is named finished and
+    // before the target changes.
     if (::fsync(h.fd) != 0) return failed(Committed::ContentFailed, errno);
-    if (h.unnamed) {
-        SignalsHeld held;
-        if (!NameTheUnnamed(h, error)) {
-            h.Drop();
-            return Committed::ContentFailed;
-        }
+    if (!NameTheFinished(h, error)) {
+        h.Drop();
+        return Committed::ContentFailed;
     }
+    testing::ReachedCommitStep("finished");
     const int fd = h.fd;
     h.fd = -1;
     if (::close(fd) != 0) return failed(Committed::ContentFailed, errno);
     {
         SignalsHeld held;
-        if (RenameInFolder(h.folder, h.temporaryName, h.finalName, !h.targetExisted) != 0) {
+        testing::ReachedCommitStep("replacing");
+        if (RenameInFolder(h.folder, h.hiddenName, h.finalName, !h.targetExisted) != 0) {
             return failed(Committed::NotReplaced, errno);
         }
-        h.temporaryName.clear();
+        h.hiddenName.clear();
         named_temporary::Disarm();
     }
+    testing::ReachedCommitStep("replaced");
     // The folder's new entry must reach the disk too, or a power cut could
     // bring back the old file (or none) after the completion was reported.
     // The file is in place already: a failure here is said, not undone.
@@ -625,7 +724,7 @@ NewFile::Committed NewFile::Commit(SystemError& error) {
     const int syncError = errno;
     h.Drop();
     if (!synced) {
-        error = ErrorFrom(syncError);
+        SayAfterTheReplace(error, syncError);
         return Committed::YesNotDurable;
     }
     return Committed::Yes;

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -229,6 +230,9 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     WIN32_FIND_DATAW found;
     const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
                                              nullptr, 0);
+    // A folder that cannot be read has no names; memory that ran out is no
+    // answer about the folder.
+    if (search == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         const std::wstring_view name = found.cFileName;
@@ -587,6 +591,11 @@ NewFile::Committed NewFile::Commit(SystemError& error) {
 }
 
 void NewFile::Discard() { m_handle->Drop(); }
+
+const std::vector<std::string>& NewFile::LeftAlone() const {
+    static const std::vector<std::string> none;
+    return none;
+}
 
 // ---- scratch files ----
 

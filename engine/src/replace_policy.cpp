@@ -74,11 +74,40 @@ std::string TemporaryName() {
     return name;
 }
 
+std::string FinishedName(const std::string& temporary, std::string_view target, std::size_t targetLength) {
+    if (temporary.size() + 1 + targetLength > kLongestName || target.empty()) return temporary;
+    std::string name = temporary;
+    name += '-';
+    name += target;
+    return name;
+}
+
 bool IsTemporaryName(std::string_view name) {
-    if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomLength || !name.starts_with(kTemporaryPrefix)) {
-        return false;
+    const std::size_t plain = kTemporaryPrefix.size() + kTemporaryRandomLength;
+    if (name.size() < plain || !name.starts_with(kTemporaryPrefix)) return false;
+    if (name.size() > plain && (name[plain] != '-' || name.size() == plain + 1)) return false;
+    return name.substr(kTemporaryPrefix.size(), kTemporaryRandomLength).find_first_not_of(kTemporaryLetters) ==
+           std::string_view::npos;
+}
+
+std::string_view TargetOfName(std::string_view name) {
+    const std::size_t plain = kTemporaryPrefix.size() + kTemporaryRandomLength;
+    if (!IsTemporaryName(name) || name.size() == plain) return {};
+    const std::string_view target = name.substr(plain + 1);
+    // Only a name beside it, and one that could have been a target.
+    if (target == "." || target == ".." || target.find_first_of("/\\:") != std::string_view::npos ||
+        IsTemporaryName(target) || IsDeviceOrStreamName(target)) {
+        return {};
     }
-    return name.substr(kTemporaryPrefix.size()).find_first_not_of(kTemporaryLetters) == std::string_view::npos;
+    return target;
+}
+
+LeftFile ForLeftFile(bool finished, std::string_view target, bool targetMissing) {
+    if (!finished) return LeftFile::Remove;
+    if (target.empty()) return LeftFile::KeepAndSay;
+    // The target has the earlier file: the run that was ended never said it
+    // had replaced it, and its output is not the only copy of anything.
+    return targetMissing ? LeftFile::PutBack : LeftFile::Remove;
 }
 
 }  // namespace quildor::files::policy

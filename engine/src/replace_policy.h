@@ -4,6 +4,7 @@
 // file layer that are the same on every platform. The backends find the
 // facts and make the calls; these functions decide.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +40,30 @@ bool IsTheTable(const FileFacts& facts, const ProtectedFile& table);
 bool IsDeviceOrStreamName(std::string_view path);
 
 // A hidden name for the new content while it is written, short enough to
-// fit beside any name the file system accepts, and whether a name is one.
+// fit beside any name the file system accepts.
 std::string TemporaryName();
+// The hidden name of new content written complete for the target TARGET
+// (a name in the same folder): the temporary name, "-" and the target's
+// name, so that whoever finds it left behind knows whose it is. The plain
+// temporary name where that would pass the longest name a folder takes
+// (kLongestName, in the units the file system counts).
+inline constexpr std::size_t kLongestName = 255;
+std::string FinishedName(const std::string& temporary, std::string_view target, std::size_t targetLength);
+// Whether a name is one of these, in either form.
 bool IsTemporaryName(std::string_view name);
+// The target a finished name was written for; empty for the plain form.
+std::string_view TargetOfName(std::string_view name);
+
+// What a run does with a file of this program that no live run holds: one
+// that a run ended before its file took the target's name left behind.
+enum class LeftFile {
+    Remove,     // never finished, or the target holds the earlier file
+    PutBack,    // finished, and the target is missing: it takes the name
+    KeepAndSay, // finished, but whose it is cannot be known or it cannot go back
+};
+// `finished`: its writer had it complete (the backend's own mark);
+// `target`: the name it was written for, empty when not known;
+// `targetMissing`: nothing is under that name.
+LeftFile ForLeftFile(bool finished, std::string_view target, bool targetMissing);
 
 }  // namespace quildor::files::policy

@@ -49,7 +49,7 @@ void TargetFile::Write(const char* data, std::size_t size) {
     if (!m_file.Write(data, size, error)) Fail(error);
 }
 
-void TargetFile::Commit(std::string& notDurable) {
+bool TargetFile::Commit(std::string& notDurable) {
     files::SystemError error;
     if (m_held) {
         // The run will write after all: the kept bytes go out now, as many
@@ -67,13 +67,17 @@ void TargetFile::Commit(std::string& notDurable) {
         m_held.reset();
     }
     switch (m_file.Commit(error)) {
-        case files::NewFile::Committed::Yes: return;
-        case files::NewFile::Committed::YesNotDurable: notDurable = error.reason; return;
+        case files::NewFile::Committed::Yes: return false;
+        case files::NewFile::Committed::YesNotDurable:
+            // Into the room the caller made: nothing is allocated.
+            notDurable.assign(error.reason, 0, std::min(error.reason.size(), notDurable.capacity()));
+            return true;
         case files::NewFile::Committed::ContentFailed: Fail(error);
         case files::NewFile::Committed::NotReplaced:
             Discard();
             throw FileFailure(FileFailure::Cause::Unknown, m_fullPath, error.code, error.reason);
     }
+    return false;
 }
 
 void TargetFile::Discard() {

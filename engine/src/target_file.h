@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "file_layer.h"
 
@@ -34,11 +35,15 @@ public:
     // Puts the new file in the target's place. A failure to put the content
     // on disk raises FileFailure as Write does; a failure to replace the
     // target, with the unknown-error cause. Once the file is in place,
-    // nothing is raised: where the folder's entry was not confirmed on disk,
-    // `notDurable` receives the system's reason.
-    void Commit(std::string& notDurable);
+    // nothing is raised: true where the folder's entry was not confirmed on
+    // disk, with the system's reason in `notDurable` as far as its capacity
+    // takes it.
+    bool Commit(std::string& notDurable);
     // Drops what was written; the target stays as it was.
     void Discard();
+    // Complete files of ended runs that nobody can tell whose they are, left
+    // in the target's folder as they are (NewFile::LeftAlone).
+    const std::vector<std::string>& LeftAlone() const { return m_file.LeftAlone(); }
 
 private:
     TargetFile(files::NewFile file, std::string fullPath);

@@ -322,6 +322,69 @@ TEST(Converter, OutOfMemoryIsSaidAndLeavesTheTargetAsItWas) {
 }
 #endif
 
+// Every allocation of a run refused in turn, from the program's start to
+// its end: each run either converted and says so (exit 0, the new file in
+// place) or says "Out of memory." and exits 1 with the earlier file as it
+// was; none is ended by a signal, and none leaves another file.
+TEST(Converter, EachAllocationRefusedInTurnEndsInSuccessOrOutOfMemory) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* earlier;  // nullptr: no earlier file
+    };
+    const std::string table = kTable + "1 104 0 12345 x\r\n";  // with a warning to print
+    const Case cases[] = {{"replaced", {"-d", "Box 7"}, "earlier output"},
+                          {"new", {"-d", "Box 7"}, nullptr},
+                          {"strict", {"--strict", "-d", "Box 7", "out.inp"}, "earlier output"},
+                          {"standard output", {"-d", "Box 7", "-"}, nullptr}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "REINF.PRN", c.what == std::string("strict") ? kTable : table);
+        const bool toFile = c.arguments.back() != "-";
+        const fs::path target = dir / (c.arguments.back() == "out.inp" ? "out.inp" : "reinf.inp");
+        ASSERT_EQ(Convert(dir.path(), c.arguments).exitCode, 0) << c.what;
+        const std::string complete = toFile ? ReadFile(target) : "";
+        const std::string listing = ListFolder(dir.path());
+        bool reached = true;
+        for (int n = 1; reached; ++n) {
+            if (toFile) {
+                fs::remove(target);
+                if (c.earlier) WriteFile(target, c.earlier);
+            }
+            const fs::path seen = dir.path().parent_path() / (dir.path().filename().string() + ".seen");
+            ProcessOptions options;
+            options.environment = {std::string("LD_PRELOAD=") + QUILDOR_REFUSE_ALLOCATIONS,
+                                   "REFUSE_ALLOCATION_NUMBER=" + std::to_string(n),
+                                   "REFUSE_ALLOCATION_SEEN=" + seen.string()};
+            const ProcessResult r = Convert(dir.path(), c.arguments, options);
+            reached = fs::remove(seen);
+            const std::string at = std::string(c.what) + ", allocation " + std::to_string(n);
+            ASSERT_EQ(r.signal, 0) << at << "\n" << r.err;
+            ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << at << "\n" << r.err;
+            if (r.exitCode == 0) {
+                EXPECT_EQ(r.err.rfind(kComplete, 0), 0u) << at << "\n" << r.err;
+                if (toFile) {
+                    EXPECT_EQ(ReadFile(target), complete) << at;
+                }
+            } else {
+                EXPECT_EQ(r.err, "Out of memory.\n") << at;
+                if (toFile && c.earlier) {
+                    EXPECT_EQ(ReadFile(target), c.earlier) << at;
+                }
+                if (toFile && !c.earlier) {
+                    EXPECT_FALSE(fs::exists(target)) << at;
+                }
+            }
+            if (toFile) {
+                EXPECT_EQ(ListFolder(dir.path()), (c.earlier || r.exitCode == 0) ? listing : "REINF.PRN") << at;
+            } else {
+                EXPECT_EQ(ListFolder(dir.path()), "REINF.PRN") << at;
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
 // Killed at any moment, the run leaves the old target or the complete new
 // one, and no other file.
 TEST(Converter, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
@@ -350,8 +413,8 @@ TEST(Converter, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneAndNothingElse) {
             // name and the replace: that file is left, for the next run.
             const std::string listing = ListFolder(dir.path());
             const bool uncatchable = signal == quildor::testing::kKill;
-            const bool leftOne = listing.size() == std::string(".quildor-0123456789 reinf.inp reinf.prn").size() &&
-                                 listing.rfind(".quildor-", 0) == 0;
+            const bool leftOne = listing.rfind(".quildor-", 0) == 0 && listing.ends_with(" reinf.inp reinf.prn") &&
+                                 std::count(listing.begin(), listing.end(), ' ') == 2;
             EXPECT_TRUE(listing == "reinf.inp reinf.prn" || (uncatchable && leftOne)) << signal << " " << listing;
 #if defined(_WIN32)
             EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode;

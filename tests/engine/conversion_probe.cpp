@@ -1,12 +1,18 @@
 // Runs one conversion in the current folder as the command line does, with
 // the means to hold it at a table line that looks wrong (a stray letter,
-// say) while a test looks at the folder or ends the process.
-//   conversion_probe [--named] [--pause-at LINE] TARGET
+// say) or at a step of putting the new file in place, while a test looks at
+// the folder or ends the process.
+//   conversion_probe [--named] [--pause-at LINE] [--pause-in-commit STEP] [--thread] TARGET
 // --named: as on a file system that has no unnamed files.
+// --pause-in-commit: holds at that step (see files::testing::OnCommitStep)
+//   until a file "continue" appears in the current folder.
+// --thread: a second thread runs meanwhile, doing nothing, with no signal
+//   held, so that a signal sent to the process may land there.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -39,6 +45,15 @@ private:
     std::size_t m_line;
 };
 
+std::string g_pauseStep;
+
+void PauseInCommit(const char* step) {
+    if (g_pauseStep != step) return;
+    std::printf("paused at %s\n", step);
+    std::fflush(stdout);
+    while (!std::filesystem::exists("continue")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +64,13 @@ int main(int argc, char** argv) {
             quildor::files::testing::RefuseUnnamedFiles(true);
         } else if (std::strcmp(argv[i], "--pause-at") == 0 && i + 1 < argc) {
             pauseAt = std::strtoul(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--pause-in-commit") == 0 && i + 1 < argc) {
+            g_pauseStep = argv[++i];
+            quildor::files::testing::OnCommitStep(PauseInCommit);
+        } else if (std::strcmp(argv[i], "--thread") == 0) {
+            std::thread([] {
+                for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+            }).detach();
         } else {
             target = argv[i];
         }

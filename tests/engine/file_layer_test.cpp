@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "process_runner.h"
 #include "quildor/conversion_run.h"
@@ -51,6 +52,22 @@ std::string Table(int lines) {
     return table;
 }
 
+#if !defined(_WIN32)
+// Whether the signal waits for the process or one of its threads, as /proc
+// tells.
+bool SignalsPending(long pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    unsigned long long pending = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+            pending |= std::stoull(line.substr(7), nullptr, 16);
+        }
+    }
+    return (pending & (1ull << (signal - 1))) != 0;
+}
+#endif
+
 // Waits until the probe holds at its table line.
 void WaitUntilPaused(Process& probe) { ASSERT_TRUE(testing::WaitForOutput(probe, "paused")); }
 
@@ -79,6 +96,94 @@ TEST(NewFile, HasNoNameWhileTheRunWritesAndNoneIsLeftAfterAKill) {
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
 }
 
+// The steps of a commit at which the test ends the run, in order.
+#if defined(_WIN32)
+const std::vector<std::string> kCommitSteps = {"written", "kept", "finished", "replacing", "replaced"};
+#else
+const std::vector<std::string> kCommitSteps = {"written", "finished", "replacing", "replaced"};
+#endif
+
+// Ended at each step of putting the new file in place, a run leaves the
+// earlier file or the complete new one under the target's name, never
+// neither. The next run in that folder leaves no file of the ended one: it
+// removes it, or, where the ended run had its file complete and the target
+// has none, gives it the target's name.
+TEST(NewFile, EndedAtEachStepOfTheCommitTheTargetHoldsTheOldFileOrTheNewOne) {
+    TempDir reference;
+    WriteFile(reference / "reinf.prn", Table(3));
+    ASSERT_EQ(testing::RunProcess(CONVERSION_PROBE, {}, InFolder(reference.path())).exitCode, 0);
+    const std::string complete = ReadFile(reference / "reinf.inp");
+    std::vector<std::vector<std::string>> modes = {{}};
+#if !defined(_WIN32)
+    modes.push_back({"--named"});
+#endif
+    for (const std::vector<std::string>& mode : modes) {
+        for (const bool earlier : {true, false}) {
+            for (std::size_t step = 0; step < kCommitSteps.size(); ++step) {
+                const std::string at = kCommitSteps[step] + (earlier ? ", replacing" : ", new") +
+                                       (mode.empty() ? "" : " " + mode[0]);
+                TempDir dir;
+                WriteFile(dir / "reinf.prn", Table(3));
+                if (earlier) WriteFile(dir / "reinf.inp", "earlier output");
+                std::vector<std::string> arguments = mode;
+                arguments.insert(arguments.end(), {"--pause-in-commit", kCommitSteps[step]});
+                Process probe(CONVERSION_PROBE, arguments, InFolder(dir.path()));
+                ASSERT_TRUE(testing::WaitForOutput(probe, "paused at " + kCommitSteps[step])) << at;
+                probe.Signal(testing::kKill);
+                probe.Wait();
+                const bool there = fs::exists(dir / "reinf.inp");
+                const std::string now = there ? ReadFile(dir / "reinf.inp") : "";
+                if (earlier) {
+                    EXPECT_TRUE(now == "earlier output" || now == complete) << at << ": " << now;
+                } else {
+                    EXPECT_TRUE(!there || now == complete) << at << ": " << now;
+                }
+                const bool finished = kCommitSteps[step] != "written" && kCommitSteps[step] != "kept";
+                const bool replaced = kCommitSteps[step] == "replaced";
+                EXPECT_EQ(now == complete, replaced) << at;
+
+                // The next run, into another file.
+                ASSERT_EQ(testing::RunProcess(CONVERSION_PROBE, {"other.inp"}, InFolder(dir.path())).exitCode, 0)
+                    << at;
+                const bool targetNow = earlier || finished;
+                EXPECT_EQ(ListFolder(dir.path()), targetNow ? "other.inp reinf.inp reinf.prn" : "other.inp reinf.prn")
+                    << at;
+                if (targetNow) {
+                    EXPECT_EQ(ReadFile(dir / "reinf.inp"), earlier && !replaced ? "earlier output" : complete) << at;
+                }
+            }
+        }
+    }
+}
+
+#if !defined(_WIN32)
+// A signal that lands while the new file takes the target's name waits
+// until it has it, whichever thread it lands on: the run then ends by the
+// signal, with the new file in place and no other left.
+TEST(NewFile, ASignalDuringTheReplaceWaitsForItOnAnyThread) {
+    if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "needs /proc";
+    TempDir reference;
+    WriteFile(reference / "reinf.prn", Table(3));
+    ASSERT_EQ(testing::RunProcess(CONVERSION_PROBE, {}, InFolder(reference.path())).exitCode, 0);
+    const std::string complete = ReadFile(reference / "reinf.inp");
+    for (const char* mode : {"--thread", "--named"}) {
+        TempDir dir;
+        WriteFile(dir / "reinf.prn", Table(3));
+        WriteFile(dir / "reinf.inp", "earlier output");
+        Process probe(CONVERSION_PROBE, {mode, "--thread", "--pause-in-commit", "replacing"}, InFolder(dir.path()));
+        ASSERT_TRUE(testing::WaitForOutput(probe, "paused at replacing"));
+        ::kill(static_cast<pid_t>(probe.Id()), SIGTERM);
+        // Taken by the thread that has it unblocked, and held there.
+        while (SignalsPending(probe.Id(), SIGTERM)) std::this_thread::yield();
+        WriteFile(dir / "continue", "");
+        const testing::ProcessResult r = probe.Wait();
+        EXPECT_EQ(r.signal, SIGTERM) << mode;
+        EXPECT_EQ(ReadFile(dir / "reinf.inp"), complete) << mode;
+        EXPECT_EQ(ListFolder(dir.path()), "continue reinf.inp reinf.prn") << mode;
+    }
+}
+#endif
+
 #if !defined(_WIN32)
 // Where the file system has no unnamed files, the hidden name the new
 // content has meanwhile goes with the process on the signals that end it;
@@ -99,18 +204,6 @@ TEST(NewFile, AHiddenNameGoesWhenASignalEndsTheRun) {
     }
 }
 
-// Whether any of the signals waits for the process, as /proc tells.
-bool SignalsPending(long pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    unsigned long long pending = 0;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
-            pending |= std::stoull(line.substr(7), nullptr, 16);
-        }
-    }
-    return (pending & ((1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1)))) != 0;
-}
 
 TEST(NewFile, ASignalTheCallerIgnoresStaysIgnored) {
     if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "needs /proc";
@@ -124,7 +217,7 @@ TEST(NewFile, ASignalTheCallerIgnoresStaysIgnored) {
     const std::string hidden = ListFolder(dir.path());
     probe.Signal(SIGHUP);
     probe.Signal(SIGINT);
-    while (SignalsPending(probe.Id())) std::this_thread::yield();
+    while (SignalsPending(probe.Id(), SIGHUP) || SignalsPending(probe.Id(), SIGINT)) std::this_thread::yield();
     // Both came and went: the run goes on, its file still there.
     EXPECT_EQ(ListFolder(dir.path()), hidden);
     EXPECT_EQ(hidden.rfind(".quildor-", 0), 0u) << hidden;

@@ -68,8 +68,46 @@ TEST(ReplacePolicy, TemporaryNamesAreRecognised) {
     EXPECT_TRUE(IsTemporaryName(name)) << name;
     EXPECT_NE(TemporaryName(), name);
     for (const char* other : {".quildor-", ".quildor-abc", ".quildor-ABCDEFGHIJ", ".quildor-abcdefghijk",
-                              "quildor-abcdefghij", ".quildor-abcde/ghij", "reinf.inp"}) {
+                              ".quildor-abcdefghij-", "quildor-abcdefghij", ".quildor-abcde/ghij", "reinf.inp"}) {
         EXPECT_FALSE(IsTemporaryName(other)) << other;
+    }
+}
+
+// A finished file's name says whose it is, where there is room for it.
+TEST(ReplacePolicy, AFinishedNameCarriesItsTarget) {
+    const std::string temporary = TemporaryName();
+    const std::string finished = FinishedName(temporary, "Brücke 2.inp", 13);
+    EXPECT_EQ(finished, temporary + "-Brücke 2.inp");
+    EXPECT_TRUE(IsTemporaryName(finished));
+    EXPECT_EQ(TargetOfName(finished), "Brücke 2.inp");
+    EXPECT_EQ(TargetOfName(temporary), "");
+    // 20 for the temporary name and its dash: 235 units of target fit.
+    EXPECT_EQ(FinishedName(temporary, std::string(235, 'n'), 235).size(), kLongestName);
+    EXPECT_EQ(FinishedName(temporary, std::string(236, 'n'), 236), temporary);
+    // Nothing that names another folder, a device or another such file.
+    for (const char* target : {"..", ".", "a\\b", "a:b", "nul.inp", ".quildor-abcdefghij"}) {
+        EXPECT_EQ(TargetOfName(temporary + "-" + target), "") << target;
+    }
+}
+
+TEST(ReplacePolicy, WhatIsDoneWithAFileAnEndedRunLeft) {
+    struct Case {
+        bool finished;
+        const char* target;
+        bool targetMissing;
+        LeftFile action;
+    };
+    const Case cases[] = {
+        {false, "reinf.inp", true, LeftFile::Remove},    // never complete
+        {false, "", true, LeftFile::Remove},
+        {true, "reinf.inp", false, LeftFile::Remove},    // the earlier file is in its place
+        {true, "reinf.inp", true, LeftFile::PutBack},    // the only copy: it takes its name
+        {true, "", true, LeftFile::KeepAndSay},          // whose it is, nobody knows
+        {true, "", false, LeftFile::KeepAndSay},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ForLeftFile(c.finished, c.target, c.targetMissing), c.action)
+            << c.finished << " " << c.target << " " << c.targetMissing;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quildor/conversion_shell.h"
 #include "quildor/reinforcement_record.h"
@@ -61,9 +62,13 @@ struct RunDetails {
     // system's reason.
     std::string reasonPath;
     std::string reason;
-    // When not empty, the target is in place, but the system did not confirm
-    // that the folder's new entry is on disk: its reason.
+    // The target is in place, but the system did not confirm that the
+    // folder's new entry is on disk: its reason, where memory allowed it.
+    bool notDurable = false;
     std::string notDurableReason;
+    // Files in the target's folder that a run ended before its file took its
+    // name left complete, whose target nobody can tell: left as they are.
+    std::vector<std::string> leftAlone;
 };
 
 struct ConversionOptions {
