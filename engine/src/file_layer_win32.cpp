@@ -9,9 +9,12 @@
 #endif
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -310,14 +313,46 @@ void InputFile::Close() { m_handle->file.Reset(); }
 
 // ---- the new file ----
 
+namespace {
+
+// The security of the file a replacement stands in for, as the system gave it.
+struct OldSecurity {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+    PSID group = nullptr;
+    bool protectedDacl = false;
+    OldSecurity() = default;
+    OldSecurity(const OldSecurity&) = delete;
+    OldSecurity& operator=(const OldSecurity&) = delete;
+    ~OldSecurity() {
+        if (descriptor) ::LocalFree(descriptor);
+    }
+};
+
+// What a replaced file had that its replacement takes over, as the
+// system's own replace keeps it: attributes, creation time, access list,
+// and owner and group where this user may set them.
+struct OldFile {
+    DWORD attributes = 0;
+    FILETIME created{};
+    OldSecurity security;
+};
+
+}  // namespace
+
 struct NewFile::Handle {
     ScopedHandle file;
     bool direct = false;          // writing into standard output
     bool standardOutput = false;  // not ours to close
     bool targetExisted = false;
-    DWORD targetAttributes = 0;
+    DWORD keptAttributes = FILE_ATTRIBUTE_ARCHIVE;  // what the file shows once in place
+    FILETIME created{};           // the replaced file's creation time; zero: the new file's own
     std::wstring finalPath;       // the target, as the system's calls take it
-    std::wstring temporaryPath;   // the hidden new file beside it, until the commit
+    // The hidden new file beside it, until it has the target's name: ours
+    // to delete while this is set. Set before the file bears the name.
+    std::wstring temporaryPath;
+    std::vector<std::string> leftAlone;  // files of ended runs left as they are
     // What is written goes on to the disk while the rest follows (see Write).
     std::uint64_t unflushed = 0;  // bytes written since the last flush began
     BackgroundTask flusher;
@@ -356,19 +391,41 @@ namespace {
 
 std::atomic<DWORD> g_failNextReplace{0};
 
-// The system's replace, or the failure a test asked for, leaving the files
-// as the system leaves them then: the old file gone where it says it could
-// not move the new one into its name.
-bool CallReplace(const std::wstring& target, const std::wstring& replacement) {
-    if (const DWORD code = g_failNextReplace.exchange(0)) {
-        if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-            ::DeleteFileW(target.c_str());
-        }
-        ::SetLastError(code);
-        return false;
+// FILE_RENAME_INFO as both of its classes take it: the classic one reads
+// the first byte as ReplaceIfExists, the newer (FileRenameInfoEx) the
+// first four as flags.
+struct RenameRequest {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD fileNameLength;
+    WCHAR fileName[1];
+};
+static_assert(offsetof(RenameRequest, rootDirectory) == offsetof(FILE_RENAME_INFO, RootDirectory));
+static_assert(offsetof(RenameRequest, fileName) == offsetof(FILE_RENAME_INFO, FileName));
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
+
+// Gives the open file the name PATH in one step of the system's, over a
+// file of that name where REPLACE says so: at every moment the name holds
+// the file it held or this one. The newer call also replaces a file that
+// others have open; where the system or its file system lacks it, the
+// classic one.
+bool RenameOpenFile(HANDLE file, const std::wstring& path, bool replace, SystemError& error) {
+    const std::size_t nameBytes = path.size() * sizeof(wchar_t);
+    std::vector<char> buffer(sizeof(RenameRequest) + nameBytes);
+    auto* request = reinterpret_cast<RenameRequest*>(buffer.data());
+    request->flags = replace ? kRenameReplaceIfExists | kRenamePosixSemantics : 0;
+    request->rootDirectory = nullptr;
+    request->fileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(request->fileName, path.data(), nameBytes);
+    if (::SetFileInformationByHandle(file, kFileRenameInfoEx, request, static_cast<DWORD>(buffer.size()))) {
+        return true;
     }
-    return ::ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr) != 0;
+    request->flags = replace ? 1 : 0;
+    if (::SetFileInformationByHandle(file, FileRenameInfo, request, static_cast<DWORD>(buffer.size()))) return true;
+    error = LastError();
+    return false;
 }
 
 // The attributes the replaced file had that a file keeps.
@@ -378,11 +435,37 @@ DWORD KeptAttributes(DWORD old) {
     return kept ? kept : FILE_ATTRIBUTE_NORMAL;
 }
 
+// What the replaced file has that its replacement takes over, read through
+// the handle opened to check it.
+void ReadOldFile(HANDLE target, OldFile& old) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(target, &info)) {
+        old.attributes = info.dwFileAttributes;
+        old.created = info.ftCreationTime;
+    }
+    OldSecurity& security = old.security;
+    if (::GetSecurityInfo(target, SE_FILE_OBJECT,
+                          DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+                          &security.owner, &security.group, &security.dacl, nullptr,
+                          &security.descriptor) != ERROR_SUCCESS) {
+        // A file system without security: nothing to keep.
+        security.descriptor = nullptr;
+        security.dacl = nullptr;
+        security.owner = security.group = nullptr;
+        return;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (::GetSecurityDescriptorControl(security.descriptor, &control, &revision)) {
+        security.protectedDacl = (control & SE_DACL_PROTECTED) != 0;
+    }
+}
+
 // The target's facts and the refusal they call for; an existing file is
 // opened for writing as the replacement will open it, so that a read-only
 // file or one another program holds fails here, before anything is read.
 std::optional<FileFacts> CheckTarget(const std::string& name, const std::wstring& path, const ProtectedFile& keep,
-                                     SystemError& error) {
+                                     OldFile& old, SystemError& error) {
     if (policy::IsDeviceOrStreamName(name) || IsDevicePath(path)) {
         error = RefusalError(policy::Refusal::DeviceName);
         return std::nullopt;
@@ -395,73 +478,79 @@ std::optional<FileFacts> CheckTarget(const std::string& name, const std::wstring
         return std::nullopt;
     }
     if (facts->kind == FileFacts::Kind::RegularFile) {
-        ScopedHandle target(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        ScopedHandle target(::CreateFileW(path.c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr, OPEN_EXISTING,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!target.valid()) {
             error = LastError();
             return std::nullopt;
         }
+        ReadOldFile(target.get(), old);
     }
     return facts;
 }
 
-// The steps of Create and Commit.
-bool OpenHidden(NewFile::Handle& h, SystemError& error);
-NewFile::Committed NameNewFile(NewFile::Handle& h, SystemError& error);
-NewFile::Committed ReplaceTarget(NewFile::Handle& h, SystemError& error);
-
-}  // namespace
-
-std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedFile& keep, SystemError& error) {
-    if (name.empty() || IsPathSeparator(name.back())) {
-        error = RefusalError(policy::Refusal::Folder);
-        return std::nullopt;
-    }
-    auto handle = std::make_unique<Handle>();
-    handle->finalPath = SystemPath(name);
-    const std::optional<FileFacts> target = CheckTarget(name, handle->finalPath, keep, error);
-    if (!target) return std::nullopt;
-    if (target->kind == FileFacts::Kind::RegularFile) {
-        handle->targetExisted = true;
-        handle->targetAttributes = ::GetFileAttributesW(handle->finalPath.c_str());
-    }
-    if (!OpenHidden(*handle, error)) return std::nullopt;
-    return NewFile(std::move(handle));
+// The path as a message shows it: without the long-path prefix.
+std::string DisplayPath(const std::wstring& path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return Utf8FromWide(L"\\\\" + path.substr(8));
+    if (path.rfind(L"\\\\?\\", 0) == 0) return Utf8FromWide(path.substr(4));
+    return Utf8FromWide(path);
 }
 
-namespace {
-
-// Hidden files of this program in FOLDER that no live run holds: what a run
-// ended between naming its file and replacing the target left behind. A
-// live run holds its file open without sharing until then.
-void RemoveStaleTemporaries(const std::wstring& folder) {
+// The files of this program in FOLDER that no live run holds (a live run
+// holds its own open without sharing): what a run ended before its file
+// took the target's name left, dealt with as the replace policy says. A file
+// is finished once it has lost the temporary attribute it is made with:
+// its writer takes it away only when the content is complete and on disk.
+// The paths of those kept go to KEPT.
+void CleanLeftFiles(const std::wstring& folder, std::vector<std::string>& kept) {
     WIN32_FIND_DATAW found;
     const HANDLE search = ::FindFirstFileExW((folder + L".quildor-*").c_str(), FindExInfoBasic, &found,
                                              FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !policy::IsTemporaryName(Utf8FromWide(found.cFileName))) {
-            continue;
+        const std::string name = Utf8FromWide(found.cFileName);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !policy::IsTemporaryName(name)) continue;
+        const std::wstring path = folder + found.cFileName;
+        ScopedHandle left(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!left.valid()) continue;  // held by a live run, or not ours to touch
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(left.get(), &info)) continue;
+        const bool finished = (info.dwFileAttributes & FILE_ATTRIBUTE_TEMPORARY) == 0;
+        const std::string target(policy::TargetOfName(name));
+        const std::wstring targetPath = folder + WideFromUtf8(target);
+        const bool missing = !target.empty() && ::GetFileAttributesW(targetPath.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                             ::GetLastError() == ERROR_FILE_NOT_FOUND;
+        SystemError ignored;
+        switch (policy::ForLeftFile(finished, target, missing)) {
+            case policy::LeftFile::Remove: SetDeleteOnClose(left.get(), true); break;
+            case policy::LeftFile::PutBack:
+                if (RenameOpenFile(left.get(), targetPath, false, ignored)) break;
+                [[fallthrough]];
+            case policy::LeftFile::KeepAndSay: kept.push_back(DisplayPath(path)); break;
         }
-        ScopedHandle stale(::CreateFileW((folder + found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }
 
-// The new content: hidden beside the target, and deleted with its handle,
-// also when the process is ended, until it is committed.
+// The new content: hidden beside the target, marked as being written, and
+// deleted with its handle, also when the process is ended, until it is
+// committed. Its name says whose it is, where there is room for that.
 bool OpenHidden(NewFile::Handle& h, SystemError& error) {
-    const std::wstring folder = h.finalPath.substr(0, h.finalPath.find_last_of(L'\\') + 1);
-    RemoveStaleTemporaries(folder);
+    const std::size_t nameStart = h.finalPath.find_last_of(L'\\') + 1;
+    const std::wstring folder = h.finalPath.substr(0, nameStart);
+    const std::wstring targetName = h.finalPath.substr(nameStart);
+    const std::string target = Utf8FromWide(targetName);
     for (int attempt = 0; attempt < 100 && !h.file.valid(); ++attempt) {
-        const std::wstring temporary = folder + TemporaryName();
-        h.file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
-        if (h.file.valid()) {
-            h.temporaryPath = temporary;
-        } else if (::GetLastError() != ERROR_FILE_EXISTS && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-            error = LastError();
+        h.temporaryPath = folder + WideFromUtf8(policy::FinishedName(policy::TemporaryName(), target, targetName.size()));
+        const DWORD access = GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES | READ_CONTROL | WRITE_DAC;
+        h.file.Reset(::CreateFileW(h.temporaryPath.c_str(), access, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr));
+        if (h.file.valid()) break;
+        const DWORD code = ::GetLastError();
+        h.temporaryPath.clear();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+            error = ErrorFrom(code);
             return false;
         }
     }
@@ -476,7 +565,52 @@ bool OpenHidden(NewFile::Handle& h, SystemError& error) {
     return true;
 }
 
+// The replaced file's access list on the new one, from the start, or no new
+// file: one that others could read now, or its owner no longer, is no
+// success. Its owner and group where this user may give them.
+bool KeepOldSecurity(NewFile::Handle& h, const OldSecurity& old, SystemError& error) {
+    if (!old.descriptor) return true;
+    if (old.dacl) {
+        const SECURITY_INFORMATION which =
+            DACL_SECURITY_INFORMATION |
+            (old.protectedDacl ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        const DWORD code = ::SetSecurityInfo(h.file.get(), SE_FILE_OBJECT, which, nullptr, nullptr, old.dacl, nullptr);
+        if (code != ERROR_SUCCESS) {
+            error = ErrorFrom(code);
+            error.reason = "its access list could not be kept: " + error.reason;
+            return false;
+        }
+    }
+    (void)::SetSecurityInfo(h.file.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+                            old.owner, old.group, nullptr, nullptr);
+    return true;
+}
+
 }  // namespace
+
+std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedFile& keep, SystemError& error) {
+    if (name.empty() || IsPathSeparator(name.back())) {
+        error = RefusalError(policy::Refusal::Folder);
+        return std::nullopt;
+    }
+    auto handle = std::make_unique<Handle>();
+    handle->finalPath = SystemPath(name);
+    // First what ended runs left, which may give the target its file back.
+    CleanLeftFiles(handle->finalPath.substr(0, handle->finalPath.find_last_of(L'\\') + 1), handle->leftAlone);
+    OldFile old;
+    const std::optional<FileFacts> target = CheckTarget(name, handle->finalPath, keep, old, error);
+    if (!target) return std::nullopt;
+    if (target->kind == FileFacts::Kind::RegularFile) {
+        handle->targetExisted = true;
+        handle->keptAttributes = KeptAttributes(old.attributes);
+        handle->created = old.created;
+    }
+    if (!OpenHidden(*handle, error)) return std::nullopt;
+    if (!KeepOldSecurity(*handle, old.security, error)) return std::nullopt;
+    return NewFile(std::move(handle));
+}
+
+const std::vector<std::string>& NewFile::LeftAlone() const { return m_handle->leftAlone; }
 
 // Windows has no call that starts the disk on what is written without
 // waiting for it, as Linux has (sync_file_range): a flush on a thread of its
@@ -504,68 +638,35 @@ bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
 
 namespace {
 
-// A new target: the file shows as a file made there would (no longer
-// hidden), then takes the name through its handle, in one step.
-NewFile::Committed NameNewFile(NewFile::Handle& h, SystemError& error) {
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
-    if (!::SetFileInformationByHandle(h.file.get(), FileBasicInfo, &basic, sizeof basic)) {
-        error = LastError();
-        return NewFile::Committed::ContentFailed;
+// The system's words for an error once the file is in place: nothing may
+// fail then, so where there is no memory for the words only the code is
+// kept.
+void SayAfterTheReplace(SystemError& error, DWORD code) noexcept {
+    error.code = static_cast<int>(code);
+    try {
+        error.reason = ErrorFrom(code).reason;
+    } catch (const std::bad_alloc&) {
+        error.reason.clear();
     }
-    const std::size_t nameBytes = h.finalPath.size() * sizeof(wchar_t);
-    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(rename->FileName, h.finalPath.data(), nameBytes);
-    if (!::SetFileInformationByHandle(h.file.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
-        error = LastError();
-        return NewFile::Committed::NotReplaced;
-    }
-    h.temporaryPath.clear();
-    if (!::CloseHandle(h.file.Release())) {
-        error = LastError();
-        return NewFile::Committed::YesNotDurable;
-    }
-    return NewFile::Committed::Yes;
 }
 
-// An existing target: the system's replace, which keeps the old file's
-// attributes, security and times. Whatever way it fails, the old file or
-// the complete new one is under the target's name afterwards: where the
-// old one is gone, the new one is moved into the free name, and a new file
-// is never deleted while the name is empty.
-NewFile::Committed ReplaceTarget(NewFile::Handle& h, SystemError& error) {
-    const DWORD kept = KeptAttributes(h.targetAttributes);
-    if (CallReplace(h.finalPath, h.temporaryPath)) {
-        h.temporaryPath.clear();
-        const DWORD now = ::GetFileAttributesW(h.finalPath.c_str());
-        if (now != INVALID_FILE_ATTRIBUTES && (now & ~FILE_ATTRIBUTE_NORMAL) != (kept & ~FILE_ATTRIBUTE_NORMAL)) {
-            (void)::SetFileAttributesW(h.finalPath.c_str(), kept);
-        }
-        return NewFile::Committed::Yes;
+// The test's failure in place of the system's rename, where one is asked.
+bool RenameOverTarget(NewFile::Handle& h, SystemError& error) {
+    if (const DWORD code = g_failNextReplace.exchange(0)) {
+        error = ErrorFrom(code);
+        return false;
     }
-    error = LastError();
-    if (::GetFileAttributesW(h.finalPath.c_str()) != INVALID_FILE_ATTRIBUTES ||
-        ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return NewFile::Committed::NotReplaced;  // the old file is kept
-    }
-    if (::MoveFileExW(h.temporaryPath.c_str(), h.finalPath.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        h.temporaryPath.clear();
-        (void)::SetFileAttributesW(h.finalPath.c_str(), kept);
-        return NewFile::Committed::Yes;
-    }
-    // Neither name can be given back: the new content stays, complete,
-    // under its hidden name rather than being lost.
-    error = LastError();
-    h.temporaryPath.clear();
-    return NewFile::Committed::NotReplaced;
+    return RenameOpenFile(h.file.get(), h.finalPath, h.targetExisted, error);
 }
 
 }  // namespace
 
+// The content on disk; then the file shows what the replaced one showed
+// (its attributes, not hidden unless that one was, no longer marked as
+// being written, its creation time) and that is on disk too; then it is no
+// longer deleted with its handle; then it takes the target's name in one
+// step. Ended before that step, the run leaves the target as it was, and
+// at most a finished file whose name says whose it is (CleanLeftFiles).
 NewFile::Committed NewFile::Commit(SystemError& error) {
     Handle& h = *m_handle;
     const auto failed = [&](Committed how) {
@@ -574,28 +675,43 @@ NewFile::Committed NewFile::Commit(SystemError& error) {
     };
     if (h.direct) return Committed::Yes;
     h.flusher.Wait();
-    if (!::FlushFileBuffers(h.file.get()) || !SetDeleteOnClose(h.file.get(), false)) {
+    testing::ReachedCommitStep("written");
+    if (!::FlushFileBuffers(h.file.get())) {
         error = LastError();
         return failed(Committed::ContentFailed);
     }
-    if (!h.targetExisted) {
-        const Committed named = NameNewFile(h, error);
-        return named == Committed::Yes || named == Committed::YesNotDurable ? named : failed(named);
-    }
-    if (!::CloseHandle(h.file.Release())) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = h.keptAttributes;
+    basic.CreationTime.LowPart = h.created.dwLowDateTime;
+    basic.CreationTime.HighPart = static_cast<LONG>(h.created.dwHighDateTime);
+    if (!::SetFileInformationByHandle(h.file.get(), FileBasicInfo, &basic, sizeof basic) ||
+        !::FlushFileBuffers(h.file.get())) {
         error = LastError();
         return failed(Committed::ContentFailed);
     }
-    const Committed replaced = ReplaceTarget(h, error);
-    return replaced == Committed::Yes ? replaced : failed(replaced);
+    testing::ReachedCommitStep("kept");
+    if (!SetDeleteOnClose(h.file.get(), false)) {
+        error = LastError();
+        return failed(Committed::ContentFailed);
+    }
+    testing::ReachedCommitStep("finished");
+    testing::ReachedCommitStep("replacing");
+    if (!RenameOverTarget(h, error)) return failed(Committed::NotReplaced);
+    h.temporaryPath.clear();
+    testing::ReachedCommitStep("replaced");
+    // The new entry on disk too, as far as the file's own flush takes it.
+    const bool flushed = ::FlushFileBuffers(h.file.get()) != 0;
+    const DWORD flushError = ::GetLastError();
+    const bool closed = ::CloseHandle(h.file.Release()) != 0;
+    const DWORD closeError = ::GetLastError();
+    if (!flushed || !closed) {
+        SayAfterTheReplace(error, flushed ? closeError : flushError);
+        return Committed::YesNotDurable;
+    }
+    return Committed::Yes;
 }
 
 void NewFile::Discard() { m_handle->Drop(); }
-
-const std::vector<std::string>& NewFile::LeftAlone() const {
-    static const std::vector<std::string> none;
-    return none;
-}
 
 // ---- scratch files ----
 

@@ -322,6 +322,7 @@ TEST(Converter, OutOfMemoryIsSaidAndLeavesTheTargetAsItWas) {
 }
 #endif
 
+#if defined(QUILDOR_REFUSE_ALLOCATIONS)
 // Every allocation of a run refused in turn, from the program's start to
 // its end: each run either converted and says so (exit 0, the new file in
 // place) or says "Out of memory." and exits 1 with the earlier file as it
@@ -384,6 +385,7 @@ TEST(Converter, EachAllocationRefusedInTurnEndsInSuccessOrOutOfMemory) {
         }
     }
 }
+#endif
 
 // Killed at any moment, the run leaves the old target or the complete new
 // one, and no other file.

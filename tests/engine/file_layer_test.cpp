@@ -269,60 +269,108 @@ TEST(NewFile, TheNextRunRemovesWhatAKilledRunLeft) {
 #endif
 
 #if defined(_WIN32)
-// However the system's replace fails, the earlier file or the complete new
-// one is under the target's name, and no hidden file is left; a replace
-// that could not be made is said as such, never as a full disk.
-TEST(NewFile, AFailedReplaceLeavesTheOldFileOrTheNewOne) {
-    struct Case {
-        unsigned long code;
-        bool replaced;  // the system's replace took the old file away
-    };
-    const Case cases[] = {{ERROR_UNABLE_TO_REMOVE_REPLACED, false},
-                          {ERROR_UNABLE_TO_MOVE_REPLACEMENT, true},
-                          {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true},
-                          {ERROR_ACCESS_DENIED, false}};
-    for (const Case& c : cases) {
+// However the system's rename fails, the earlier file stays under the
+// target's name and no hidden file is left; a replace that could not be
+// made is said as such, never as a full disk.
+TEST(NewFile, AFailedReplaceLeavesTheOldFile) {
+    for (const unsigned long code : {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_NOT_SAME_DEVICE}) {
         testing::CurrentDirectoryGuard cwd;
         TempDir dir;
         WriteFile(dir / "reinf.prn", Table(3));
-        fs::current_path(dir.path());
-        const std::string workDir = dir.str(), description = "x", first = "first.inp", target = "reinf.inp";
-        Quiet shell;
-        ASSERT_EQ(RunConversion({workDir, description, first}, shell), ConversionOutcome::Completed);
-        const std::string complete = ReadFile(dir / "first.inp");
-        fs::remove(dir / "first.inp");
         WriteFile(dir / "reinf.inp", "earlier output");
-
-        files::testing::FailNextReplace(c.code);
-        if (c.replaced) {
-            EXPECT_EQ(RunConversion({workDir, description, target}, shell), ConversionOutcome::Completed) << c.code;
-            EXPECT_EQ(ReadFile(dir / "reinf.inp"), complete) << c.code;
-        } else {
-            try {
-                RunConversion({workDir, description, target}, shell);
-                ADD_FAILURE() << "no failure for " << c.code;
-            } catch (const FileFailure& failure) {
-                EXPECT_EQ(failure.cause(), FileFailure::Cause::Unknown) << c.code;
-                EXPECT_EQ(failure.Message(), "An unknown error occurred while accessing " + dir.str() + "\\reinf.inp.");
-            }
-            EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output") << c.code;
+        fs::current_path(dir.path());
+        const std::string workDir = dir.str(), description = "x", target = "reinf.inp";
+        Quiet shell;
+        files::testing::FailNextReplace(code);
+        try {
+            RunConversion({workDir, description, target}, shell);
+            ADD_FAILURE() << "no failure for " << code;
+        } catch (const FileFailure& failure) {
+            EXPECT_EQ(failure.cause(), FileFailure::Cause::Unknown) << code;
+            EXPECT_EQ(failure.Message(), "An unknown error occurred while accessing " + dir.str() + "\\reinf.inp.");
         }
         files::testing::FailNextReplace(0);
-        EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn") << c.code;
-        EXPECT_FALSE(testing::IsHidden(dir / "reinf.inp")) << c.code;
+        EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output") << code;
+        EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn") << code;
     }
 }
-#endif
 
-#if defined(_WIN32)
-// A hidden file of this program that nobody holds is what an ended run left
-// between naming its file and replacing the target: the next run in that
-// folder removes it, and leaves a held one and anyone else's alone.
-TEST(NewFile, TheNextRunRemovesWhatAnEndedRunLeft) {
+// Whether the file system holds the attribute and a creation time set on a
+// file: Wine keeps neither of them on the disks of Linux.
+bool KeepsAttribute(const fs::path& folder, DWORD attribute) {
+    const fs::path probe = folder / "attribute probe";
+    WriteFile(probe, "");
+    ::SetFileAttributesW(probe.wstring().c_str(), attribute);
+    const bool kept = (::GetFileAttributesW(probe.wstring().c_str()) & attribute) != 0;
+    ::SetFileAttributesW(probe.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove(probe);
+    return kept;
+}
+
+bool KeepsCreationTime(const fs::path& folder) {
+    const fs::path probe = folder / "time probe";
+    WriteFile(probe, "");
+    bool kept = false;
+    {
+        const HANDLE file = ::CreateFileW(probe.wstring().c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES, 0,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME old{123456789, 30000000};
+        FILETIME now{};
+        kept = ::SetFileTime(file, &old, nullptr, nullptr) && ::GetFileTime(file, &now, nullptr, nullptr) &&
+               now.dwLowDateTime == old.dwLowDateTime && now.dwHighDateTime == old.dwHighDateTime;
+        ::CloseHandle(file);
+    }
+    fs::remove(probe);
+    return kept;
+}
+
+// The replacement shows what the replaced file showed: its attributes and
+// creation time; a new file shows as any file made there, never hidden.
+TEST(NewFile, TheReplacementKeepsTheAttributesAndCreationTime) {
     testing::CurrentDirectoryGuard cwd;
     TempDir dir;
     WriteFile(dir / "reinf.prn", Table(3));
-    WriteFile(dir / ".quildor-stale00001", "left by a run");
+    WriteFile(dir / "reinf.inp", "earlier output");
+    const std::wstring target = (dir / "reinf.inp").wstring();
+    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    WIN32_FILE_ATTRIBUTE_DATA before{};
+    ASSERT_TRUE(::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &before));
+    fs::current_path(dir.path());
+    const std::string workDir = dir.str(), description = "x", name = "reinf.inp", fresh = "new.inp";
+    Quiet shell;
+    ASSERT_EQ(RunConversion({workDir, description, name}, shell), ConversionOutcome::Completed);
+    ASSERT_EQ(RunConversion({workDir, description, fresh}, shell), ConversionOutcome::Completed);
+    WIN32_FILE_ATTRIBUTE_DATA after{};
+    ASSERT_TRUE(::GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &after));
+    EXPECT_EQ(after.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN));
+    if (KeepsCreationTime(dir.path())) {
+        EXPECT_EQ(after.ftCreationTime.dwLowDateTime, before.ftCreationTime.dwLowDateTime);
+        EXPECT_EQ(after.ftCreationTime.dwHighDateTime, before.ftCreationTime.dwHighDateTime);
+    }
+    EXPECT_NE(ReadFile(dir / "reinf.inp"), "earlier output");
+    const DWORD made = ::GetFileAttributesW((dir / "new.inp").wstring().c_str());
+    EXPECT_EQ(made & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY), 0u) << made;
+}
+
+// What ended runs left in a folder, as the next run there finds it: a file
+// still marked as being written goes; a finished one takes its target's
+// name when that is free and goes when the target has its earlier file; a
+// finished one whose target nobody can tell (written by an earlier version)
+// stays, and is said; a held one and anyone else's stay.
+TEST(NewFile, TheNextRunSeesToWhatEndedRunsLeft) {
+    testing::CurrentDirectoryGuard cwd;
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", Table(3));
+    WriteFile(dir / "other.inp", "earlier output");
+    // The mark of a file being written, where the file system keeps it.
+    if (KeepsAttribute(dir.path(), FILE_ATTRIBUTE_TEMPORARY)) {
+        WriteFile(dir / ".quildor-stale00001-x.inp", "being written");
+        ASSERT_TRUE(::SetFileAttributesW((dir / ".quildor-stale00001-x.inp").wstring().c_str(),
+                                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY));
+    }
+    WriteFile(dir / ".quildor-gone000001-lost.inp", "complete output");
+    WriteFile(dir / ".quildor-olds000001-other.inp", "newer output");
+    WriteFile(dir / ".quildor-done000001", "complete, whose?");
     WriteFile(dir / ".quildor-held000001", "held by a run");
     WriteFile(dir / ".quildor-notmine", "a user's file");
     Process holder(QUILDOR_HOLD_FILE, {(dir / ".quildor-held000001").string()});
@@ -330,10 +378,18 @@ TEST(NewFile, TheNextRunRemovesWhatAnEndedRunLeft) {
     fs::current_path(dir.path());
     const std::string workDir = dir.str(), description = "x", target = "reinf.inp";
     Quiet shell;
-    EXPECT_EQ(RunConversion({workDir, description, target}, shell), ConversionOutcome::Completed);
+    RunDetails details;
+    ConversionOptions options;
+    options.details = &details;
+    EXPECT_EQ(RunConversion({workDir, description, target}, shell, options), ConversionOutcome::Completed);
     holder.Signal(testing::kKill);
     holder.Wait();
-    EXPECT_EQ(ListFolder(dir.path()), ".quildor-held000001 .quildor-notmine reinf.inp reinf.prn");
+    EXPECT_EQ(ListFolder(dir.path()), ".quildor-done000001 .quildor-held000001 .quildor-notmine lost.inp "
+                                      "other.inp reinf.inp reinf.prn");
+    EXPECT_EQ(ReadFile(dir / "lost.inp"), "complete output");
+    EXPECT_EQ(ReadFile(dir / "other.inp"), "earlier output");
+    ASSERT_EQ(details.leftAlone.size(), 1u);
+    EXPECT_EQ(details.leftAlone[0], dir.str() + "\\.quildor-done000001");
 }
 #endif
 
