@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QProxyStyle>
 #include <QSessionManager>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "about_dialog.h"
 #include "conversion_view.h"
@@ -12,6 +15,7 @@
 #include "main_frame.h"
 #include "message_service.h"
 #include "resource.h"
+#include "start_folder.h"
 #include "string_table.h"
 #include "window_rules.h"
 
@@ -52,6 +56,17 @@ int CQuildorApp::Run(int argc, char* argv[]) {
     char* qtArgv[] = {argc > 0 && argv && argv[0] ? argv[0] : fallbackName, nullptr};
     int qtArgc = 1;
     QApplication application(qtArgc, qtArgv);
+
+    // The file manager's "Open With" on a folder or a REINF.PRN hands it
+    // over as the one argument; anything else is refused, said plainly.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+    const quildor::form::StartOutcome start = quildor::form::EnterStartFolder(arguments, "quildor");
+    if (!start.started) {
+        std::fprintf(stderr, "quildor: %s\n", start.refusal.c_str());
+        quildor::shell::ShowMessage(start.refusal, quildor::MessageIcon::Warning);
+        return start.status;
+    }
 
     InitInstance();
     if (m_frame) {
