@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <algorithm>
 
@@ -29,7 +30,24 @@ void PlaceOver(QDialog& dialog, const QWidget* owner) {
     dialog.move(place.topLeft());
 }
 
+// The program keeps no settings, but Qt's chooser keeps its history, its
+// last folder and its view in the user's settings ("QtProject.conf" in the
+// configuration folder), reads them when it opens and writes them when it
+// goes. The user's settings of Qt's own are therefore put where no file is
+// and none can be made: a path below a device, which is no folder to anyone,
+// root included. Nothing is read there and writing fails, silently.
+void KeepNoSettings() {
+    static const bool redirected = [] {
+        const QString nowhere = QStringLiteral("/dev/null/quildor-keeps-no-settings");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        return true;
+    }();
+    (void)redirected;
+}
+
 std::optional<QString> RunFileDialog(QWidget* owner, const FileChooserSettings& settings) {
+    KeepNoSettings();
     QFileDialog dialog(owner, QString::fromStdString(settings.title), QDir::currentPath());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(settings.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
