@@ -27,7 +27,8 @@ void PlaceOver(QDialog& dialog, const QWidget* owner) {
     const QSize minimum = dialog.minimumSizeHint().expandedTo(dialog.minimumSize());
     const QRect place = CentredPlacement(window->frameGeometry(), dialog.size() + frame, minimum + frame, screen);
     dialog.resize(place.size() - frame);
-    dialog.move(place.topLeft());
+    // Centred on the owner, by the chooser's own frame once it is known.
+    HoldPlace(&dialog, CentredOver(window));
 }
 
 // The program keeps no settings, but Qt's chooser keeps its history, its
@@ -78,12 +79,6 @@ form::Replaceable<FileChooserPresenter>& Presenter() {
 }
 
 }  // namespace
-
-QRect CentredPlacement(const QRect& owner, const QSize& size, const QSize& minimum, const QRect& screen) {
-    const form::Span across = form::CentredSpan(owner.x(), owner.width(), size.width(), minimum.width(), screen.x(), screen.width());
-    const form::Span down = form::CentredSpan(owner.y(), owner.height(), size.height(), minimum.height(), screen.y(), screen.height());
-    return QRect(across.start, down.start, across.extent, down.extent);
-}
 
 FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter) { return Presenter().Replace(std::move(presenter)); }
 
