@@ -57,8 +57,11 @@ QWidget* CreateControl(QWidget* parent, const res::ControlTemplate& control) {
         return label;
     }
     case res::ControlKind::StaticIcon: {
+        // The picture drawn for the size at the screen's scale: at 150 %
+        // the 48-pixel one, not the 32-pixel one smoothed up.
         auto* label = new QLabel(parent);
-        label->setPixmap(AppIcon().pixmap(kAppIconSize));
+        const QSize size(kAppIconSize, kAppIconSize);
+        label->setPixmap(AppIcon().pixmap(size, parent->devicePixelRatioF()));
         return label;
     }
     case res::ControlKind::EditBox:

@@ -70,7 +70,9 @@ protected:
 
     bool event(QEvent* event) override {
         const bool handled = QMessageBox::event(event);
-        if (event->type() == QEvent::LayoutRequest && isVisible() && !m_fitting) Fit();
+        // Widened after it was placed: centred again.
+        if (event->type() == QEvent::LayoutRequest && isVisible() && !m_fitting && Fit() && m_placed)
+            HoldPlace(this, CentredOver(parentWidget()));
         return handled;
     }
 

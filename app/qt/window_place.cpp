@@ -16,7 +16,10 @@ namespace {
 // elsewhere than its place, it is moved there, a few times at most.
 class PlaceHolder : public QObject {
 public:
+    static constexpr QLatin1StringView kName{"quildor_place_holder"};
+
     PlaceHolder(QWidget* box, FramePlace place) : QObject(box), m_box(box), m_place(std::move(place)) {
+        setObjectName(kName);
         box->installEventFilter(this);
     }
 
@@ -93,6 +96,8 @@ QRect CentredPlacement(const QRect& owner, const QSize& size, const QSize& minim
 void HoldPlace(QWidget* box, FramePlace place) {
     // Made now, so that it is moved as a window that has no frame yet.
     box->winId();
+    // Placed again: the place it holds is the new one.
+    delete box->findChild<QObject*>(PlaceHolder::kName, Qt::FindDirectChildrenOnly);
     auto* holder = new PlaceHolder(box, std::move(place));
     holder->Place();
 }

@@ -26,7 +26,8 @@ using FramePlace = std::function<QPoint(const QSize& frame)>;
 // when its frame is not known yet, and a window manager may place it where
 // it likes, or not at all where its frame turns out larger than guessed.
 // Once the box stands where it should (or after a few tries) it is left to
-// the user, who may move it.
+// the user, who may move it. A box that changes its size places itself
+// again by calling this once more.
 void HoldPlace(QWidget* box, FramePlace place);
 
 // The place that centres a box's frame on the frame of `owner`'s window,
