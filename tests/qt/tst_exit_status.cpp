@@ -22,6 +22,7 @@ private slots:
     void conversionEndsTheProgram();
     void startsInTheFolderItIsGiven_data();
     void startsInTheFolderItIsGiven();
+    void noDisplaySaysSoWithoutCoreDump();
 };
 
 namespace {
@@ -145,6 +146,28 @@ void ExitStatusTest::startsInTheFolderItIsGiven() {
     QCOMPARE(outcome.status, QProcess::NormalExit);
     QCOMPARE(outcome.code, code);
     QCOMPARE(Entries(top), before);
+}
+
+// Started where no display can be reached (a terminal without a desktop,
+// a CI machine): Qt would end the program with abort and a core dump.
+void ExitStatusTest::noDisplaySaysSoWithoutCoreDump() {
+    QTemporaryDir directory;
+    QProcess process;
+    process.setWorkingDirectory(directory.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(QUILDOR_PROBE), {QStringLiteral("exit")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("quildor: the window cannot be opened: no display could be reached")),
+             qPrintable(said));
+    QVERIFY(Entries(directory.path()).isEmpty());
 }
 
 QTEST_MAIN(ExitStatusTest)
