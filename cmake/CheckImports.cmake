@@ -1,14 +1,18 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails unless every program in PROGRAMS (a ;-list) imports only DLLs that
 # come with Windows itself, unless every one in GUI_PROGRAMS is a program
-# of the Windows GUI, which opens no console, and unless every one in
+# of the Windows GUI, which opens no console, unless every one in
 # CONSOLE_PROGRAMS imports none of the window libraries: loading them
 # (and, under Wine, its fonts and display) takes longer than converting a
-# small table.
+# small table, and unless every one in WINDOW_PROGRAMS leaves out the file
+# chooser's library (comdlg32, with shell32 and ole32 behind it), which the
+# window loads when Browse first needs it: at start it would take longer
+# to load than the window takes to open.
 set(windows_own
   advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll
   shell32.dll user32.dll uxtheme.dll)
 set(window_libraries comctl32.dll comdlg32.dll gdi32.dll ole32.dll shell32.dll user32.dll uxtheme.dll)
+set(loaded_when_needed comdlg32.dll ole32.dll shell32.dll)
 
 # The DLLs `program` imports, in lower case, into `out`; `dump` gets
 # objdump's whole account of it.
@@ -56,4 +60,13 @@ foreach(program IN LISTS CONSOLE_PROGRAMS)
     endif()
   endforeach()
   message(STATUS "${program}: no window library")
+endforeach()
+foreach(program IN LISTS WINDOW_PROGRAMS)
+  read_imports(${program} dlls dump)
+  foreach(dll IN LISTS dlls)
+    if(dll IN_LIST loaded_when_needed)
+      message(FATAL_ERROR "${program} imports ${dll}, which it should load only when a chooser first opens")
+    endif()
+  endforeach()
+  message(STATUS "${program}: no chooser's library at start")
 endforeach()

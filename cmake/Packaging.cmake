@@ -87,18 +87,24 @@ quildor-convert, for scripts and batches.")
       COMMENT "Compressing the manual page of quildor")
     list(APPEND manual_pages ${debian_files}/quildor.1.gz)
   endif()
-  # quildor-convert's page is made from its --help and --version.
+  # quildor-convert's page is made from its --help and --version, with the
+  # sections on its warnings and its exit status from the include file; the
+  # footer names the version.
   find_program(QUILDOR_HELP2MAN help2man)
   if(QUILDOR_HELP2MAN)
     add_custom_command(
       OUTPUT ${debian_files}/quildor-convert.1.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${debian_files}
-      COMMAND ${QUILDOR_HELP2MAN} --no-info --section=1 --source=Quildor
-              "--name=convert the Mathcad table REINF.PRN into a rebar input file"
-              --output=${debian_files}/quildor-convert.1 $<TARGET_FILE:quildor-convert>
-      COMMAND ${QUILDOR_GZIP} -9nf ${debian_files}/quildor-convert.1
-      DEPENDS quildor-convert
-      COMMENT "Making the manual page of quildor-convert from its --help")
+      COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${QUILDOR_HELP2MAN} -DGZIP=${QUILDOR_GZIP}
+              -DPROGRAM=$<TARGET_FILE:quildor-convert>
+              "-DNAME=convert the Mathcad table REINF.PRN into a rebar input file"
+              "-DSOURCE=Quildor ${PROJECT_VERSION}"
+              -DINCLUDE=${QUILDOR_PACKAGING_DIR}/quildor-convert.h2m
+              -DOUTPUT=${debian_files}/quildor-convert.1.gz
+              -P ${PROJECT_SOURCE_DIR}/cmake/ManualPage.cmake
+      DEPENDS quildor-convert ${QUILDOR_PACKAGING_DIR}/quildor-convert.h2m ${PROJECT_SOURCE_DIR}/cmake/ManualPage.cmake
+      COMMENT "Making the manual page of quildor-convert from its --help"
+      VERBATIM)
     list(APPEND manual_pages ${debian_files}/quildor-convert.1.gz)
   else()
     message(STATUS "help2man not found: the package gets no manual page of quildor-convert")

@@ -23,10 +23,9 @@ WindowPlacement MainWindowPlacement(int screenFontHeight, int formWidth, int for
 }
 
 WindowPlacement FittedToForm(WindowPlacement place, int formWidth, int formHeight) {
-    if (formWidth > place.cx || formHeight > place.cy) {
-        place.cx = formWidth;
-        place.cy = formHeight;
-    }
+    // Each way on its own: a form that needs more height keeps the width.
+    place.cx = std::max(place.cx, formWidth);
+    place.cy = std::max(place.cy, formHeight);
     return place;
 }
 

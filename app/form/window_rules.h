@@ -22,8 +22,8 @@ WindowPlacement MainWindowPlacement(int screenFontHeight);
 
 // The same where the form, with the window's border, title bar and menu bar
 // round it, needs an outer size of `formWidth` x `formHeight` pixels: the
-// size above where the form fits in it, and otherwise as large as the form
-// needs, so that all of it is in view and nothing scrolls.
+// size above, made wider or higher where the form needs more, so that all
+// of it is in view and nothing scrolls.
 WindowPlacement MainWindowPlacement(int screenFontHeight, int formWidth, int formHeight);
 // The same rule for a window placed at `place`.
 WindowPlacement FittedToForm(WindowPlacement place, int formWidth, int formHeight);

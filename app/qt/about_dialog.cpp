@@ -6,6 +6,7 @@
 #include "dialog_builder.h"
 #include "dialog_units.h"
 #include "message_service.h"
+#include "window_place.h"
 
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {}
 
@@ -42,7 +43,9 @@ int CAboutDialog::DoModal() {
         origin = window->centralWidget()->mapToGlobal(QPoint(0, 0));
     else if (owner)
         origin = owner->mapToGlobal(QPoint(0, 0));
-    move(origin + units.ToPixels(QPoint(about.x, about.y)));
+    // The frame's corner there, once the window manager has framed it.
+    const QPoint place = origin + units.ToPixels(QPoint(about.x, about.y));
+    quildor::shell::HoldPlace(this, [place](const QSize&) { return place; });
 
     setModal(true);
     return exec();

@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QProxyStyle>
 #include <QSessionManager>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "about_dialog.h"
 #include "conversion_view.h"
@@ -12,6 +16,7 @@
 #include "main_frame.h"
 #include "message_service.h"
 #include "resource.h"
+#include "start_folder.h"
 #include "string_table.h"
 #include "window_rules.h"
 
@@ -29,6 +34,24 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, answer);
     }
 };
+
+// While Qt starts: Qt's own messages as ever, and a fatal one, which only
+// a start without a display brings there, told and ended without a core
+// dump.
+void NoWindowHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        qInstallMessageHandler(nullptr);
+        qt_message_output(type, context, message);
+        qInstallMessageHandler(NoWindowHandler);
+        return;
+    }
+    std::fprintf(stderr,
+                 "quildor: the window cannot be opened: no display could be reached. It needs a desktop\n"
+                 "(X11 or Wayland: DISPLAY or WAYLAND_DISPLAY). Without one, quildor-convert converts\n"
+                 "the table on the command line.\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 
 void UseProgramStyle() {
     if (dynamic_cast<ProgramStyle*>(QApplication::style())) return;
@@ -51,7 +74,22 @@ int CQuildorApp::Run(int argc, char* argv[]) {
     static char fallbackName[] = "quildor";
     char* qtArgv[] = {argc > 0 && argv && argv[0] ? argv[0] : fallbackName, nullptr};
     int qtArgc = 1;
+    // Without a display Qt cannot make a window and ends the program on the
+    // spot, with a core dump; it is said plainly instead, with status 1.
+    const QtMessageHandler standardHandler = qInstallMessageHandler(NoWindowHandler);
     QApplication application(qtArgc, qtArgv);
+    qInstallMessageHandler(standardHandler);
+
+    // The file manager's "Open With" on a folder or a REINF.PRN hands it
+    // over as the one argument; anything else is refused, said plainly.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+    const quildor::form::StartOutcome start = quildor::form::EnterStartFolder(arguments, "quildor");
+    if (!start.started) {
+        std::fprintf(stderr, "quildor: %s\n", start.refusal.c_str());
+        quildor::shell::ShowMessage(start.refusal, quildor::MessageIcon::Warning);
+        return start.status;
+    }
 
     InitInstance();
     if (m_frame) {

@@ -24,8 +24,11 @@ public:
     CQuildorApp& operator=(const CQuildorApp&) = delete;
 
     // The program's whole life: Qt is given the program's name and nothing
-    // of the command line, start-up runs, then the message loop until the
-    // main window is gone. Always ends with 0.
+    // of the command line; a folder given as the one argument becomes the
+    // current folder; start-up runs, then the message loop until the main
+    // window is gone, which ends with 0. A start with any other arguments
+    // is refused in a message box, with 2 (not one argument) or 1 (not a
+    // folder, or one that cannot be entered).
     int Run(int argc, char* argv[]);
 
     // Builds the template, runs the new-document step and shows the window.

@@ -6,6 +6,7 @@
 #include <QShortcutEvent>
 
 #include "app_icon.h"
+#include "disabled_box.h"
 
 namespace quildor::shell {
 
@@ -56,11 +57,15 @@ QWidget* CreateControl(QWidget* parent, const res::ControlTemplate& control) {
         return label;
     }
     case res::ControlKind::StaticIcon: {
+        // The picture drawn for the size at the screen's scale: at 150 %
+        // the 48-pixel one, not the 32-pixel one smoothed up.
         auto* label = new QLabel(parent);
-        label->setPixmap(AppIcon().pixmap(kAppIconSize));
+        const QSize size(kAppIconSize, kAppIconSize);
+        label->setPixmap(AppIcon().pixmap(size, parent->devicePixelRatioF()));
         return label;
     }
     case res::ControlKind::EditBox:
+        if (control.style & res::kStyleDisabled) return new DisabledBox(text, parent);
         return new QLineEdit(text, parent);
     case res::ControlKind::PushButton:
         return new DialogButton(text, parent);
@@ -90,14 +95,21 @@ DialogControls::DialogControls(QWidget* parent, const res::DialogTemplate& dialo
             FitOneLineLabel(static_cast<QLabel*>(widget), place);
         else
             widget->setGeometry(place);
-        if (control.style & res::kStyleDisabled) widget->setEnabled(false);
-        if (control.style & res::kStyleTabStop) {
+        const bool disabled = (control.style & res::kStyleDisabled) != 0;
+        if (disabled) widget->setEnabled(false);
+        // A disabled control never takes the focus, tab stop or not.
+        if ((control.style & res::kStyleTabStop) && !disabled) {
             widget->setFocusPolicy(Qt::StrongFocus);
             if (previousTabStop) QWidget::setTabOrder(previousTabStop, widget);
             previousTabStop = widget;
         } else {
             widget->setFocusPolicy(Qt::NoFocus);
         }
+        // As the dialog manager names a box: by the static text just before
+        // it in template order, which is also what a screen reader says.
+        if (control.kind == res::ControlKind::EditBox && i > 0 &&
+            dialogTemplate.controls[i - 1].kind == res::ControlKind::StaticText)
+            static_cast<QLabel*>(m_controls.back())->setBuddy(widget);
         m_controls.push_back(widget);
     }
 }

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScreen>
+#include <QSettings>
 #include <QStringList>
 #include <algorithm>
 
@@ -26,10 +27,28 @@ void PlaceOver(QDialog& dialog, const QWidget* owner) {
     const QSize minimum = dialog.minimumSizeHint().expandedTo(dialog.minimumSize());
     const QRect place = CentredPlacement(window->frameGeometry(), dialog.size() + frame, minimum + frame, screen);
     dialog.resize(place.size() - frame);
-    dialog.move(place.topLeft());
+    // Centred on the owner, by the chooser's own frame once it is known.
+    HoldPlace(&dialog, CentredOver(window));
+}
+
+// The program keeps no settings, but Qt's chooser keeps its history, its
+// last folder and its view in the user's settings ("QtProject.conf" in the
+// configuration folder), reads them when it opens and writes them when it
+// goes. The user's settings of Qt's own are therefore put where no file is
+// and none can be made: a path below a device, which is no folder to anyone,
+// root included. Nothing is read there and writing fails, silently.
+void KeepNoSettings() {
+    static const bool redirected = [] {
+        const QString nowhere = QStringLiteral("/dev/null/quildor-keeps-no-settings");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        return true;
+    }();
+    (void)redirected;
 }
 
 std::optional<QString> RunFileDialog(QWidget* owner, const FileChooserSettings& settings) {
+    KeepNoSettings();
     QFileDialog dialog(owner, QString::fromStdString(settings.title), QDir::currentPath());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(settings.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -60,12 +79,6 @@ form::Replaceable<FileChooserPresenter>& Presenter() {
 }
 
 }  // namespace
-
-QRect CentredPlacement(const QRect& owner, const QSize& size, const QSize& minimum, const QRect& screen) {
-    const form::Span across = form::CentredSpan(owner.x(), owner.width(), size.width(), minimum.width(), screen.x(), screen.width());
-    const form::Span down = form::CentredSpan(owner.y(), owner.height(), size.height(), minimum.height(), screen.y(), screen.height());
-    return QRect(across.start, down.start, across.extent, down.extent);
-}
 
 FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter) { return Presenter().Replace(std::move(presenter)); }
 

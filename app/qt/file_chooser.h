@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "form_rules.h"
+#include "window_place.h"
 
 class QWidget;
 
@@ -25,12 +26,6 @@ using FileChooserPresenter =
 // Replaces the presenter; an empty one restores the standard QFileDialog.
 // Returns the presenter that stood before.
 FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter);
-
-// Where a chooser opens over its owner, frames included: centred on the
-// owner's frame `owner`. Where the screen's free area `screen` has no room
-// for it there, it is made smaller round the same centre, down to `minimum`,
-// and only a chooser at its smallest is moved, just onto the screen.
-QRect CentredPlacement(const QRect& owner, const QSize& size, const QSize& minimum, const QRect& screen);
 
 // Runs the chooser. Like the platform's open chooser it leaves the folder of
 // an accepted file as the process's current directory.

@@ -14,6 +14,7 @@
 
 #include "replaceable.h"
 #include "string_table.h"
+#include "window_place.h"
 #include "window_rules.h"
 
 namespace quildor::shell {
@@ -58,17 +59,20 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
-        // Sizes the box to its text and centres it on its owner.
+        // Sizes the box to its text; it is centred on its owner's frame.
         QMessageBox::showEvent(event);
-        if (Fit() && !event->spontaneous()) {
-            adjustPosition(parentWidget());
-            setAttribute(Qt::WA_Moved, false);  // placed as the box places itself
+        Fit();
+        if (!event->spontaneous() && !m_placed) {
+            m_placed = true;
+            HoldPlace(this, CentredOver(parentWidget()));
         }
     }
 
     bool event(QEvent* event) override {
         const bool handled = QMessageBox::event(event);
-        if (event->type() == QEvent::LayoutRequest && isVisible() && !m_fitting) Fit();
+        // Widened after it was placed: centred again.
+        if (event->type() == QEvent::LayoutRequest && isVisible() && !m_fitting && Fit() && m_placed)
+            HoldPlace(this, CentredOver(parentWidget()));
         return handled;
     }
 
@@ -91,6 +95,7 @@ private:
     }
 
     bool m_fitting = false;
+    bool m_placed = false;
 };
 
 QMessageBox::StandardButton ShowStandardBox(const MessageBoxRequest& request) {

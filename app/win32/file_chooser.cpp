@@ -6,7 +6,29 @@
 namespace quildor::shell {
 namespace {
 
-BOOL RunOpenChooser(OPENFILENAMEW& structure) { return ::GetOpenFileNameW(&structure); }
+// Windows' chooser lives in comdlg32, which brings shell32 and ole32 with
+// it and takes longer to load than the whole window takes to open: it is
+// loaded when a chooser first opens, from the system's own folder alone
+// (never from the program's folder or the current one), and stays loaded.
+using OpenChooserFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+
+OpenChooserFunction OpenChooser() {
+    static const OpenChooserFunction function = [] {
+        const HMODULE library = ::LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        const FARPROC found = library ? ::GetProcAddress(library, "GetOpenFileNameW") : nullptr;
+        // Through a function type of no arguments, which any function
+        // pointer may be cast to and from.
+        return reinterpret_cast<OpenChooserFunction>(reinterpret_cast<void (*)()>(found));
+    }();
+    return function;
+}
+
+// A chooser that cannot be loaded fails, as a chooser that fails to open
+// does: nothing changes.
+BOOL RunOpenChooser(OPENFILENAMEW& structure) {
+    const OpenChooserFunction open = OpenChooser();
+    return open ? open(&structure) : FALSE;
+}
 
 form::Replaceable<ChooserPresenter>& Presenter() {
     static form::Replaceable<ChooserPresenter> presenter(RunOpenChooser);

@@ -134,14 +134,14 @@ struct PlacementCase {
     int width, height;
 };
 
-TEST(WindowRules, TheWindowKeepsItsSizeWhereTheFormFitsAndElseTakesTheForms) {
+TEST(WindowRules, TheWindowKeepsItsSizeWhereTheFormFitsAndElseGrowsToIt) {
     const PlacementCase cases[] = {
         {16, 390, 240, 400, 250},  // 100 %
         {17, 400, 250, 400, 250},  // just fits
         {20, 470, 290, 480, 300},  // a larger screen font
-        {16, 401, 240, 401, 240},  // too wide: the form's own size
-        {16, 390, 251, 390, 251},  // too high
-        {20, 481, 280, 481, 280},
+        {16, 401, 240, 401, 250},  // too wide: as wide as the form, as high as ever
+        {16, 376, 253, 400, 253},  // too high (a tall title bar): only higher
+        {20, 481, 280, 481, 300},
         {24, 560, 320, 560, 320},  // 150 %: the whole form in view
     };
     for (const PlacementCase& c : cases) {

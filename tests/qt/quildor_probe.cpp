@@ -3,7 +3,8 @@
 // Runs the application exactly as the program does, handing it ARGUMENT...
 // as its command line, and once the message loop runs takes the close path
 // ACTION by itself: exit, close, alt-f4, session, convert, or no-window
-// (start-up that cannot build the window). Every message box is printed as
+// (start-up that cannot build the window); source prints the source box's
+// text as "source: TEXT", then exits. Every message box is printed as
 // "box: TEXT" instead of being shown.
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,14 +24,15 @@ namespace {
 
 class ProbeApp : public CQuildorApp {
 public:
-    explicit ProbeApp(const char* action) : m_action(action) {}
-
-    bool InitInstance() override {
+    explicit ProbeApp(const char* action) : m_action(action) {
         quildor::shell::SetMessagePresenter([](const quildor::shell::MessageBoxRequest& request) {
             std::printf("box: %s\n", request.text.toUtf8().constData());
             std::fflush(stdout);
             return QMessageBox::Ok;
         });
+    }
+
+    bool InitInstance() override {
         CQuildorApp::InitInstance();
         QTimer::singleShot(0, [this] { Act(); });
         return true;
@@ -47,7 +49,11 @@ private:
     void Act() {
         CMainFrame* frame = MainWindow();
         if (!frame) return;
-        if (m_action == "exit") {
+        if (m_action == "source") {
+            std::printf("source: %s\n", View()->EditBox(IDC_SOURCE_FILE)->text().toUtf8().constData());
+            std::fflush(stdout);
+            frame->MenuAction(ID_APP_EXIT)->trigger();
+        } else if (m_action == "exit") {
             frame->MenuAction(ID_APP_EXIT)->trigger();
         } else if (m_action == "close") {
             frame->close();

@@ -1,6 +1,7 @@
 // The About box: its texts and layout, where it opens, how it closes, and
 // that the main window takes no input while it is open.
 #include <QApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@ private slots:
     void closingKeys_data();
     void closingKeys();
     void mainWindowTakesNoInputMeanwhile();
+    void iconDrawnForTheScale();
 
 private:
     // Opens the About box from the Help menu and runs `whileOpen` inside it.
@@ -149,6 +151,33 @@ void AboutBoxTest::mainWindowTakesNoInputMeanwhile() {
     });
     QCOMPARE(description->text(), QStringLiteral("typed before"));
     QVERIFY(!m_app->HasEnded());
+}
+
+
+
+// The icon at the scale of the screen (QT_SCALE_FACTOR, as the tests at
+// other scales set it): the picture quildor.ico draws for that size, pixel
+// for pixel, not the 32-pixel one smoothed up.
+void AboutBoxTest::iconDrawnForTheScale() {
+    WithAboutBox([&](CAboutDialog* box) {
+        auto* icon = qobject_cast<QLabel*>(box->TemplateControl(1));
+        QVERIFY(icon);
+        const QPixmap shown = icon->pixmap();
+        const qreal scale = box->devicePixelRatioF();
+        const int pixels = qRound(32 * scale);
+        QCOMPARE(shown.size(), QSize(pixels, pixels));
+        QCOMPARE(shown.devicePixelRatio(), scale);
+        QImageReader reader(QStringLiteral(":/quildor/quildor.ico"), "ico");
+        QImage drawn;
+        do {
+            const QImage picture = reader.read();
+            if (picture.width() == pixels) drawn = picture;
+        } while (reader.jumpToNextImage());
+        QVERIFY2(!drawn.isNull(), qPrintable(QStringLiteral("quildor.ico draws no %1-pixel icon").arg(pixels)));
+        drawn.setDevicePixelRatio(scale);
+        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
+                 drawn.convertToFormat(QImage::Format_ARGB32));
+    });
 }
 
 QTEST_MAIN(AboutBoxTest)

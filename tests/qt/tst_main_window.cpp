@@ -570,7 +570,8 @@ void MainWindowTest::messageBoxesShowWholeCaption() {
                                 qPrintable(QStringLiteral("%1 < %2").arg(box->frameGeometry().width()).arg(needed)));
                        // Still centred on the main window.
                        const QPoint offCentre = box->frameGeometry().center() - frame->frameGeometry().center();
-                       QVERIFY(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1);
+                       QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+                                qPrintable(QStringLiteral("%1, %2 from the centre").arg(offCentre.x()).arg(offCentre.y())));
                    });
 }
 

@@ -6,7 +6,8 @@
 #    Quildor here" on folders and folder backgrounds, whose command starts
 #    the launcher with the folder;
 #  - each entry, run as Explorer runs it, opens the window on the table of
-#    that folder; the installed quildor.exe is worked by the keys alone and
+#    that folder; the launcher given a REINF.PRN opens it on its folder, and
+#    refuses anything but a folder or a REINF.PRN; the installed quildor.exe is worked by the keys alone and
 #    writes what the installed quildor-convert.exe writes;
 #  - installing the same version again, and then a higher version, leaves
 #    one installed copy; the older over the newer is refused;
@@ -110,6 +111,30 @@ ${verb_keys[0]}|$folder|$parent|$folder\\reinf.prn
 ${verb_keys[1]}|$folder|$folder|$folder\\reinf.prn
 ${verb_keys[1]}|C:\\|C:\\|C:\\\\reinf.prn
 EOF
+
+# The launcher by the rules the Linux window follows too: a REINF.PRN
+# stands for its folder; anything else but a folder is refused, saying so,
+# and starts no window.
+launcher=$install_dir_unix/quildor-here.exe
+printf '' > "$work/Brücke Мост 2/Reinf.Prn"
+wine "$launcher" "$folder\\Reinf.Prn" || fail "the launcher refused $folder\\Reinf.Prn"
+wine "$probe" text "$main_title" "$source_box" "$folder\\reinf.prn" >/dev/null ||
+  fail "started on $folder\\Reinf.Prn, the window does not read $folder\\reinf.prn"
+wine "$shell_verb" close "$main_title" || fail "the window started on Reinf.Prn did not close"
+# Refused: ARGUMENT, what the box says, the exit status.
+refused() {
+  local argument=$1 said=$2 code=$3 status=0 launched
+  local box_title="Quildor Windows Application" box_text=65535  # a message box's text, as Windows numbers it
+  wine "$launcher" "$argument" &
+  launched=$!
+  wine "$probe" text "$box_title" "$box_text" "$said" >/dev/null || fail "on \"$argument\" the launcher does not say: $said"
+  wine "$shell_verb" close "$box_title" || fail "the launcher's box on \"$argument\" did not close"
+  wait "$launched" || status=$?
+  [ "$status" -eq "$code" ] || fail "on \"$argument\" the launcher ended with $status, not $code"
+}
+printf '' > "$work/notes.txt"
+refused "$parent\\notes.txt" "Quildor cannot be started in $parent\\notes.txt: it is neither a folder nor a REINF.PRN file." 1
+refused "" $'Usage: quildor-here FOLDER\n\nStarts Quildor with FOLDER as its current folder, where it reads REINF.PRN. FOLDER may also be a REINF.PRN file: Quildor then starts in its folder.' 2
 
 # The installed window, worked by the keys alone against the installed
 # converter.

@@ -208,17 +208,27 @@ TEST(Resources, TheStringTable) {
     EXPECT_EQ(quildor::shell::LoadResourceString(AFX_IDS_IDLEMESSAGE), L"Ready");
 }
 
-TEST(Resources, TheIconIsOnePictureOf32By32In16Colours) {
+// The icon's 32 x 32 picture in 16 colours, as it has always been, among
+// the same icon drawn at the other sizes that scales ask for.
+TEST(Resources, TheIconIsDrawnAt32By32In16ColoursAndAtEachScalesSize) {
     const auto [data, size] = ResourceBytes(IDR_MAIN, RT_GROUP_ICON);
     ASSERT_TRUE(data);
-    ASSERT_GE(size, 6u + 14u);
+    ASSERT_GE(size, 6u);
     const auto word = [&](std::size_t at) { return static_cast<unsigned>(data[at] | (data[at + 1] << 8)); };
     EXPECT_EQ(word(2), 1u);  // an icon
-    ASSERT_EQ(word(4), 1u);  // one picture
-    EXPECT_EQ(data[6], 32);  // width
-    EXPECT_EQ(data[7], 32);  // height
-    EXPECT_EQ(data[8], 16);  // colours
-    EXPECT_EQ(word(12), 4u);  // bits a pixel
+    const unsigned count = word(4);
+    ASSERT_EQ(size, 6u + 14u * count);
+    std::vector<int> sizes;
+    bool sixteenColours = false;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::uint8_t* entry = data + 6 + 14 * i;
+        const int width = entry[0] == 0 ? 256 : entry[0];
+        EXPECT_EQ(entry[1], entry[0]);  // square
+        sizes.push_back(width);
+        if (width == 32 && entry[2] == 16 && word(6 + 14 * i + 6) == 4u) sixteenColours = true;
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+    EXPECT_TRUE(sixteenColours);
 }
 
 TEST(Resources, TheVersionBlock) {
