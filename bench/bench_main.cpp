@@ -52,11 +52,9 @@
 #include <thread>
 #include <vector>
 
-#include "fixed_columns.h"
-#include "free_layout.h"
 #include "quildor/conversion_run.h"
 #include "quildor/conversion_shell.h"
-#include "record_group_parser.h"
+#include "simd/kernels.h"
 #include "table_check.h"
 #include "table_generator.h"
 
@@ -352,17 +350,6 @@ int CoresAllowed() {
     return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-std::string Levels() {
-    using quildor::fixed::Level;
-    std::string all;
-    for (Level level : {Level::Sse2, Level::Avx2, Level::Avx512}) {
-        if (!quildor::fixed::LevelAvailable(level)) continue;
-        if (!all.empty()) all += ", ";
-        all += quildor::fixed::LevelName(level);
-    }
-    return all.empty() ? "none" : all;
-}
-
 bool OnMemoryFileSystem(const std::filesystem::path& dir) {
     struct statfs facts {};
     constexpr long kTmpfs = 0x01021994;
@@ -552,13 +539,8 @@ int main(int argc, char** argv) {
                 settings.rounds);
     std::printf("machine: %s; %u cores, this run allowed %d\n", CpuModel().c_str(),
                 std::thread::hardware_concurrency(), CoresAllowed());
-    std::printf("fixed-column reader: %s (the machine has: %s)\n",
-                quildor::fixed::LevelName(quildor::fixed::ActiveLevel()), Levels().c_str());
-    std::printf("blank-separated lines: packed path with %s (the machine has: %s)\n",
-                quildor::free_layout::PackedFormName(quildor::free_layout::PackedInUse()),
-                quildor::free_layout::PackedFormName(quildor::free_layout::PackedFormOfTheMachine()));
-    std::printf("lines parsed on %zu helper threads beside the run's own\n",
-                quildor::RecordGroupParser::HelpersForThisMachine());
+    std::printf("vector kernels: %s (QUILDOR_SIMD: %s); one thread\n", quildor::simd::Active().name,
+                std::getenv("QUILDOR_SIMD") ? std::getenv("QUILDOR_SIMD") : "not set");
     std::printf("tables in %s%s\n", root.c_str(),
                 OnMemoryFileSystem(root) ? " (a file system in memory: the copy is not durable there)" : "");
     std::printf("converter: %s\n", QUILDOR_CONVERT);

@@ -4,19 +4,16 @@
 #include <optional>
 
 #include "file_layer.h"
-#include "fitting_data_line.h"
 #include "long_line_parser.h"
 #include "mathcad_table_impl.h"
-#include "output_line_queue.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
+#include "quildor/output_line_list.h"
 #include "quildor/messages.h"
 #include "quildor/rebar_format.h"
 #include "quildor/record_parser.h"
 #include "quildor/table_warnings.h"
 #include "quildor/unit_headers.h"
-#include "record_group_parser.h"
-#include "table_line_reader.h"
 #include "target_file.h"
 
 namespace quildor {
@@ -69,7 +66,7 @@ ReinforcementRecord ReadRecordInPieces(MathcadTable& table, const TableLine& lin
 // the record's data line, and what the observer hears of a suspect line.
 class RecordSteps {
 public:
-    RecordSteps(OutputLineQueue& lines, TableObserver* observer) : m_lines(lines), m_observer(observer) {}
+    RecordSteps(OutputLineList& lines, TableObserver* observer) : m_lines(lines), m_observer(observer) {}
 
     void Take(ReinforcementRecord record, const RecordDiagnostics& diagnostics) {
         ++m_lineNumber;
@@ -88,14 +85,14 @@ public:
             m_headerAdded[unit] = true;
             --m_headersLeft;
         }
-        m_lines.AddDataLine(record);
+        std::uint32_t overflowing = 0;
+        m_lines.Added(FormatDataLine(record, m_lines.Reserve(kMaxDataLineLength + 1), overflowing));
         if (continuation) m_lines.MarkCurrentLine();
         m_carriedLineCode = record.lineCode;
         m_carriedUnitKey = record.unitKey;
 
         if (m_observer) {
-            const std::uint32_t overflowing =
-                OwnOverflowingFields(DataLineFits(record) ? 0 : OverflowingFields(record), continuation);
+            overflowing = OwnOverflowingFields(overflowing, continuation);
             if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
                 diagnostics.extraNumberOffset != std::string_view::npos) {
                 m_observer->OnSuspectLine(m_lineNumber, record, continuation, diagnostics, overflowing);
@@ -104,7 +101,7 @@ public:
     }
 
 private:
-    OutputLineQueue& m_lines;
+    OutputLineList& m_lines;
     TableObserver* const m_observer;
     bool m_headerAdded[kUnitCount] = {};
     std::size_t m_headersLeft = kUnitCount;
@@ -114,45 +111,26 @@ private:
 };
 
 // Makes every line of the rebar input file from the table, in order, and
-// writes each into the target as soon as no later line can change it.
+// writes each into the target as soon as no later line can change it. One
+// thread: the target starts the disk on each block as it is written, so
+// the disk works while the table is read on.
 void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& description,
                  TableObserver* observer) {
-    // The lines are made and written on threads of their own while the
-    // table is read.
-    OutputLineQueue lines([&](const char* data, std::size_t size) { target.Write(data, size); },
-                          OutputLineQueue::kBatchRecords, OutputCapacity(table));
+    OutputLineList lines([&](const char* data, std::size_t size) { target.Write(data, size); },
+                         OutputCapacity(table));
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
 
     RecordSteps steps(lines, observer);
-    RecordGroupParser parser(observer != nullptr);
-    TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
-    bool parsing = false;  // a group under way, to be decided on
     TableLine line;
-    for (;;) {
-        // The next group is read once the one under way is parsed: reading
-        // may move the text its lines are in.
-        RecordGroupParser::Group parsed{};
-        if (parsing) parsed = parser.Wait();
-        const bool more = ReadTableLine(table, line);
-        const bool grouped = more && line.whole;
-        if (grouped) {
-            // With it, the lines the reader holds whole already.
-            std::vector<std::string_view>& group = parser.NextLines();
-            group.push_back(line.text);
-            TableLineReader::Line next;
-            while (group.size() < RecordGroupParser::kGroupLines && reader.NextBuffered(next)) {
-                group.push_back(next.text);
-            }
-            parser.Start();
-        }
-        for (std::size_t i = 0; i < parsed.count; ++i) {
-            steps.Take(parsed.records[i], parsed.diagnostics ? parsed.diagnostics[i] : kNoDiagnostics);
-        }
-        parsing = grouped;
-        if (!more) break;
+    RecordDiagnostics diagnostics;
+    while (ReadTableLine(table, line)) {
         if (!line.whole) {
-            RecordDiagnostics diagnostics;
+            diagnostics = {};
             steps.Take(ReadRecordInPieces(table, line, diagnostics), diagnostics);
+        } else if (observer) {
+            steps.Take(ParseReinforcementRecord(line.text, diagnostics), diagnostics);
+        } else {
+            steps.Take(ParseReinforcementRecord(line.text), kNoDiagnostics);
         }
     }
     lines.Finish();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixed_columns.h"
+#include "simd/kernels.h"
 #include "mathcad_table_impl.h"
 #include "quildor/conversion_run.h"
 #include "quildor/output_line_list.h"
@@ -16,7 +16,6 @@
 #include "quildor/table_warnings.h"
 #include "quildor/unit_headers.h"
 #include "number_by_number.h"
-#include "record_group_parser.h"
 #include "table_line_reader.h"
 #include "test_files.h"
 
@@ -139,38 +138,30 @@ TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
         const std::string workDir = dir.str(), description = "Box 7";
         const Reference expected = Expected(workDir, description);
 
-        for (fixed::Level level : {fixed::Level::None, fixed::Level::Sse2, fixed::Level::Avx2, fixed::Level::Avx512}) {
-            if (!fixed::LevelAvailable(level)) continue;
-            fixed::testing::UseLevel(level);
+        for (simd::Level level : simd::kLevels) {
+            simd::testing::UseLevel(level);
             for (bool withWarnings : {false, true}) {
                 ASSERT_NO_FATAL_FAILURE(ExpectTheReference(dir, description, expected, withWarnings,
-                                                           fixed::LevelName(level) + std::string(" round ") +
+                                                           simd::KernelsOf(level).name + std::string(" round ") +
                                                                std::to_string(round)));
             }
         }
-        fixed::testing::UseLevel(std::nullopt);
+        simd::testing::UseLevel(std::nullopt);
     }
 }
 
-// A table of many groups of lines and several buffers, with a line longer
-// than the buffer among them: whether its lines are parsed on helper
-// threads or on the run's own, the file and the warnings are those of a run
-// that held everything.
-TEST(Streaming, LinesParsedOnHelpersGiveTheFileOfARunThatHeldEverything) {
+// A table of several buffers, with a line longer than the buffer among
+// them: the file and the warnings are those of a run that held everything.
+TEST(Streaming, ATableOfManyBuffersGivesTheFileOfARunThatHeldEverything) {
     std::mt19937 random(2026);
     TempDir dir;
     WriteFile(dir / "reinf.prn", RandomTable(random, 9000) + "1 101 0 3" + std::string(3 << 19, ' ') +
                                      "4 5 6 7 8 9 10 11 12 13 14 15 16 17\r\n-1 0 5\n" + RandomTable(random, 9000));
     const std::string workDir = dir.str(), description = "Box 9";
     const Reference expected = Expected(workDir, description);
-    for (const std::size_t helpers : {0, 1, 3}) {
-        testing::UseParseHelpers(helpers);
-        for (bool withWarnings : {false, true}) {
-            ASSERT_NO_FATAL_FAILURE(
-                ExpectTheReference(dir, description, expected, withWarnings, std::to_string(helpers) + " helpers"));
-        }
+    for (bool withWarnings : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(ExpectTheReference(dir, description, expected, withWarnings, "many buffers"));
     }
-    testing::UseParseHelpers(std::nullopt);
 }
 
 // An output of many megabytes goes to the disk while it is written, and
