@@ -14,6 +14,8 @@
 #include "quildor/record_parser.h"
 #include "quildor/table_warnings.h"
 #include "quildor/unit_headers.h"
+#include "record_group_parser.h"
+#include "table_line_reader.h"
 #include "target_file.h"
 
 namespace quildor {
@@ -110,28 +112,79 @@ private:
     std::size_t m_lineNumber = 0;
 };
 
-// Makes every line of the rebar input file from the table, in order, and
-// writes each into the target as soon as no later line can change it. One
-// thread: the target starts the disk on each block as it is written, so
-// the disk works while the table is read on.
-void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& description,
-                 TableObserver* observer) {
-    OutputLineList lines([&](const char* data, std::size_t size) { target.Write(data, size); },
-                         OutputCapacity(table));
-    lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
+// A table this large is parsed in groups of lines on helper threads, where
+// the process may use more than one processor; a smaller one, line by line
+// on the run's thread, with nothing set up for it.
+constexpr std::uint64_t kLargeTable = 4 << 20;
 
-    RecordSteps steps(lines, observer);
+// The records of a small table, line by line.
+void TakeLineByLine(MathcadTable& table, RecordSteps& steps, bool withDiagnostics) {
     TableLine line;
     RecordDiagnostics diagnostics;
     while (ReadTableLine(table, line)) {
         if (!line.whole) {
             diagnostics = {};
             steps.Take(ReadRecordInPieces(table, line, diagnostics), diagnostics);
-        } else if (observer) {
+        } else if (withDiagnostics) {
             steps.Take(ParseReinforcementRecord(line.text, diagnostics), diagnostics);
         } else {
             steps.Take(ParseReinforcementRecord(line.text), kNoDiagnostics);
         }
+    }
+}
+
+// The records of a large table, in groups of whole lines: while the
+// helpers parse one group, the run decides on the records of the one
+// before, in order.
+void TakeInGroups(MathcadTable& table, RecordSteps& steps, bool withDiagnostics) {
+    RecordGroupParser parser(withDiagnostics);
+    TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
+    bool parsing = false;  // a group under way, to be decided on
+    TableLine line;
+    for (;;) {
+        // The next group is read once the one under way is parsed: reading
+        // may move the text its lines are in.
+        RecordGroupParser::Group parsed{};
+        if (parsing) parsed = parser.Wait();
+        const bool more = ReadTableLine(table, line);
+        const bool grouped = more && line.whole;
+        if (grouped) {
+            // With it, the lines the reader holds whole already.
+            std::vector<std::string_view>& group = parser.NextLines();
+            group.push_back(line.text);
+            TableLineReader::Line next;
+            while (group.size() < RecordGroupParser::kGroupLines && reader.NextBuffered(next)) {
+                group.push_back(next.text);
+            }
+            parser.Start();
+        }
+        for (std::size_t i = 0; i < parsed.count; ++i) {
+            steps.Take(parsed.records[i], parsed.diagnostics ? parsed.diagnostics[i] : kNoDiagnostics);
+        }
+        parsing = grouped;
+        if (!more) break;
+        if (!line.whole) {
+            RecordDiagnostics diagnostics;
+            steps.Take(ReadRecordInPieces(table, line, diagnostics), diagnostics);
+        }
+    }
+}
+
+// Makes every line of the rebar input file from the table, in order, and
+// writes each into the target as soon as no later line can change it. The
+// target starts the disk on each block as it is written, so the disk works
+// while the table is read on.
+void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& description,
+                 TableObserver* observer) {
+    OutputLineList lines([&](const char* data, std::size_t size) { target.Write(data, size); },
+                         OutputCapacity(table));
+    lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
+    RecordSteps steps(lines, observer);
+    const bool large = MathcadTableAccess::Of(table).file.Facts().size >= kLargeTable;
+    if (large && RecordGroupParser::HelpersForThisMachine() > 0) {
+        TakeInGroups(table, steps, observer != nullptr);
+    } else {
+        TakeLineByLine(table, steps, observer != nullptr);
     }
     lines.Finish();
 }

@@ -1,6 +1,7 @@
 #include "fitting_data_line.h"
 
 #include <array>
+#include <cstddef>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -183,10 +184,16 @@ static_assert(kField[columns::kLast] + columns::kTrailingBlanks + columns::kLine
 static_assert(kOffsets[kLast] + sizeof(std::uint64_t) == kFittingDataLineLength);
 
 // The printed values in line order, as they are to be truncated.
+// (The record's fields stand in record order, as doubles, one after the
+// other: its bytes are the sixteen values by position.)
+static_assert(sizeof(ReinforcementRecord) == kRecordFieldCount * sizeof(double) &&
+              offsetof(ReinforcementRecord, whole3) == columns::kLast * sizeof(double));
 std::array<double, kPrintedCount> Untruncated(const ReinforcementRecord& r) {
+    double fields[kRecordFieldCount];
+    std::memcpy(fields, &r, sizeof fields);
     std::array<double, kPrintedCount> values;
     for (std::size_t i = 0; i < kPrintedCount; ++i) {
-        const double value = RecordField(r, kPrinted[i]);
+        const double value = fields[kPrinted[i]];
         values[i] = columns::InThousandths(kPrinted[i]) ? columns::Thousandths(value) : value;
     }
     return values;
