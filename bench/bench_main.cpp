@@ -13,8 +13,9 @@
 // so that the kernel is done writing it before any timing), its output made
 // once for the floor, then one warm-up round, then N rounds (11 unless told;
 // a small table 101), each of them the floor, then quildor-convert as a user
-// starts it (warnings on, to /dev/null), with --paths the same without its
-// vector kernels (QUILDOR_SIMD=none), with --also other converters, then the
+// starts it (warnings on, to /dev/null), with --paths the same on one thread
+// (QUILDOR_PARSE_HELPERS=0), with SSE2's kernels only and without its
+// vector kernels (QUILDOR_SIMD), with --also other converters, then the
 // window's conversion (this program again, which runs the conversion in
 // process once, with the check of the table that the window makes before
 // writing), and, with --windows, the Windows build under Wine. Each
@@ -59,6 +60,7 @@
 
 #include "quildor/conversion_run.h"
 #include "quildor/conversion_shell.h"
+#include "record_group_parser.h"
 #include "simd/kernels.h"
 #include "table_check.h"
 #include "table_generator.h"
@@ -341,6 +343,11 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
     row.series.push_back({"floor", {self, "--floor", "REINF.PRN", output, "floor.inp"}});
     row.series.push_back({"quildor-convert", {convert, "-d", kDescription, "reinf.inp"}});
     if (settings.paths) {
+        // Without what each of its choices buys: the helper threads, the vector kernels.
+        row.series.push_back({"  one thread", {convert, "-d", kDescription, "one.inp"}, {"QUILDOR_PARSE_HELPERS=0"}, false});
+        if (quildor::simd::Active().level > quildor::simd::Level::Sse2) {
+            row.series.push_back({"  QUILDOR_SIMD=sse2", {convert, "-d", kDescription, "sse2.inp"}, {"QUILDOR_SIMD=sse2"}, false});
+        }
         row.series.push_back({"  QUILDOR_SIMD=none", {convert, "-d", kDescription, "none.inp"}, {"QUILDOR_SIMD=none"}, false});
     }
     for (std::size_t i = 0; i < settings.also.size(); ++i) {
@@ -511,7 +518,9 @@ constexpr const char* kUsage =
     "  --quick              tiny tables and 3 rounds: that it runs, not how fast\n"
     "  --dir=DIR            where the tables are written (the current folder)\n"
     "  --windows=EXE        also time EXE under WINE (wine) in every round\n"
-    "  --paths              also time quildor-convert with QUILDOR_SIMD=none: without its vector kernels\n"
+    "  --paths              also time quildor-convert on one thread (QUILDOR_PARSE_HELPERS=0) and\n"
+    "                       with SSE2's kernels only (QUILDOR_SIMD=sse2, on a machine with AVX2)\n"
+    "                       and without its vector kernels (QUILDOR_SIMD=none)\n"
     "  --also=CONVERTER     also time another quildor-convert (say an earlier build) in every round\n";
 
 Settings ParseSettings(int argc, char** argv) {
@@ -602,8 +611,9 @@ int main(int argc, char** argv) {
                 settings.rounds);
     std::printf("machine: %s; %u cores, this run allowed %d\n", CpuModel().c_str(),
                 std::thread::hardware_concurrency(), CoresAllowed());
-    std::printf("vector kernels: %s (QUILDOR_SIMD: %s); one thread\n", quildor::simd::Active().name,
-                std::getenv("QUILDOR_SIMD") ? std::getenv("QUILDOR_SIMD") : "not set");
+    std::printf("vector kernels: %s (QUILDOR_SIMD: %s); parse helpers on a large table: %zu\n",
+                quildor::simd::Active().name, std::getenv("QUILDOR_SIMD") ? std::getenv("QUILDOR_SIMD") : "not set",
+                quildor::RecordGroupParser::HelpersForThisMachine());
     std::printf("tables in %s%s\n", root.c_str(),
                 OnMemoryFileSystem(root) ? " (a file system in memory: nothing is durable there)" : "");
     std::printf("converter: %s\n", QUILDOR_CONVERT);

@@ -64,31 +64,56 @@ const char* PathName(ReadPath path) {
     return "?";
 }
 
-TEST(ReadPaths, EachKindOfLineTakesItsPathAtEachLevel) {
+// Every level's kernels: the processor's own where it has the level, and
+// SIMDe's build of every level that has one, whatever the machine has.
+std::vector<const simd::Kernels*> EveryKernels() {
+    std::vector<const simd::Kernels*> all;
     for (const simd::Level level : simd::kLevels) {
-        simd::testing::UseLevel(level);
+        all.push_back(&simd::KernelsOf(level));
+        const simd::Kernels* emulated = simd::EmulatedKernelsOf(level);
+        if (emulated && emulated != all.back()) all.push_back(emulated);
+    }
+    return all;
+}
+
+TEST(ReadPaths, EachKindOfLineTakesItsPathAtEachLevel) {
+    for (const simd::Kernels* kernels : EveryKernels()) {
+        simd::testing::UseKernels(*kernels);
         for (const PathCase& c : Cases()) {
             RecordDiagnostics diagnostics;
             ReadPath path = ReadPath::General;
             testing::ParseTakingPath(c.line, diagnostics, path);
-            const ReadPath expected = level == simd::Level::None ? ReadPath::General : c.fast;
-            EXPECT_EQ(PathName(path), std::string(PathName(expected))) << c.kind << ", " << simd::KernelsOf(level).name;
+            const ReadPath expected = kernels->level == simd::Level::None ? ReadPath::General : c.fast;
+            EXPECT_EQ(PathName(path), std::string(PathName(expected))) << c.kind << ", " << kernels->name;
         }
     }
     simd::testing::UseLevel(std::nullopt);
 }
 
-// Every level's kernels pass the self-check the run makes before it uses
-// them, and the machine's best level is the one in use.
+// Every level's kernels, the processor's own and SIMDe's, pass the
+// self-check the run makes before it uses them, and the best level the
+// machine has is the one in use.
 TEST(ReadPaths, EveryLevelPassesItsSelfCheckAndTheBestRuns) {
-    for (const simd::Level level : simd::kLevels) {
-        EXPECT_TRUE(simd::MachineRuns(level)) << simd::KernelsOf(level).name;
-        EXPECT_TRUE(simd::PassesSelfCheck(level)) << simd::KernelsOf(level).name;
-    }
+    for (const simd::Kernels* kernels : EveryKernels()) EXPECT_TRUE(simd::PassesSelfCheck(*kernels)) << kernels->name;
     if (std::getenv("QUILDOR_SIMD") == nullptr) {
         simd::testing::UseLevel(std::nullopt);
-        EXPECT_EQ(simd::Active().level, simd::Level::Sse2);
+        const simd::Level best = simd::MachineHas(simd::Level::Avx2) ? simd::Level::Avx2 : simd::Level::Sse2;
+        EXPECT_EQ(simd::Active().level, best);
+        EXPECT_FALSE(simd::Active().emulated);
     }
+}
+
+// Sets an environment variable, or with null removes it.
+void SetVariable(const char* name, const char* value) {
+#if defined(_WIN32)
+    _putenv_s(name, value ? value : "");
+#else
+    if (value) {
+        ::setenv(name, value, 1);
+    } else {
+        ::unsetenv(name);
+    }
+#endif
 }
 
 // QUILDOR_SIMD chooses the level; a name it does not know gives None.
@@ -96,16 +121,13 @@ TEST(ReadPaths, TheEnvironmentChoosesTheLevel) {
     const char* const saved = std::getenv("QUILDOR_SIMD");
     const std::string before = saved ? saved : "";
     for (const auto& [name, level] : std::vector<std::pair<const char*, simd::Level>>{
-             {"none", simd::Level::None}, {"sse2", simd::Level::Sse2}, {"avx9", simd::Level::None}}) {
-        ::setenv("QUILDOR_SIMD", name, 1);
+             {"none", simd::Level::None}, {"sse2", simd::Level::Sse2}, {"avx9", simd::Level::None},
+             {"avx2", simd::MachineHas(simd::Level::Avx2) ? simd::Level::Avx2 : simd::Level::None}}) {
+        SetVariable("QUILDOR_SIMD", name);
         simd::testing::UseLevel(std::nullopt);
         EXPECT_EQ(simd::Active().level, level) << name;
     }
-    if (saved) {
-        ::setenv("QUILDOR_SIMD", before.c_str(), 1);
-    } else {
-        ::unsetenv("QUILDOR_SIMD");
-    }
+    SetVariable("QUILDOR_SIMD", saved ? before.c_str() : nullptr);
     simd::testing::UseLevel(std::nullopt);
 }
 

@@ -14,10 +14,12 @@ namespace quildor::simd {
 namespace {
 
 constexpr Kernels kTable[] = {
-    {Level::None, "none", nullptr, nullptr},
-    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2},
+    {Level::None, "none", nullptr, nullptr, false},
+    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2, false},
+    {Level::Avx2, "avx2", ReadColumnsAvx2, BlankMaskAvx2, false},
 };
 static_assert(std::size(kTable) == std::size(kLevels));
+constexpr Kernels kAvx2Emulated = {Level::Avx2, "avx2 (SIMDe)", ReadColumnsAvx2Emulated, BlankMaskAvx2Emulated, true};
 
 // Lines the column reader must read exactly as the general reader does
 // before it is trusted with a table, and the columns it must take of each:
@@ -98,32 +100,50 @@ bool BlanksAgree(BlankMask mask) {
     return true;
 }
 
-// The best level the machine runs whose kernels pass, unless QUILDOR_SIMD
-// names one; a level named that does not pass, or is not known, gives None.
-Level Chosen() {
+// The best level the machine has whose kernels pass, unless QUILDOR_SIMD
+// names one; a level named that the machine lacks, or that does not pass,
+// or a name not known, gives None.
+const Kernels& Chosen() {
     if (const char* named = std::getenv("QUILDOR_SIMD")) {
         const std::optional<Level> level = LevelNamed(named);
-        return level && MachineRuns(*level) && PassesSelfCheck(*level) ? *level : Level::None;
+        return level && MachineHas(*level) && PassesSelfCheck(KernelsOf(*level)) ? KernelsOf(*level) : kTable[0];
     }
     for (auto level = std::size(kLevels); level-- > 0;) {
-        if (MachineRuns(kLevels[level]) && PassesSelfCheck(kLevels[level])) return kLevels[level];
+        if (MachineHas(kLevels[level]) && PassesSelfCheck(KernelsOf(kLevels[level]))) return KernelsOf(kLevels[level]);
     }
-    return Level::None;
+    return kTable[0];
 }
 
-constexpr int kNotChosen = -1;
-std::atomic<int> g_level{kNotChosen};
+std::atomic<const Kernels*> g_active{nullptr};
 
 }  // namespace
 
-const Kernels& KernelsOf(Level level) { return kTable[static_cast<std::size_t>(level)]; }
+bool MachineHas(Level level) {
+    switch (level) {
+        case Level::None: return true;
+        // Part of every x86-64 processor; elsewhere SIMDe's build is the
+        // machine's own way to them.
+        case Level::Sse2: return true;
+        case Level::Avx2:
+#if defined(__x86_64__) || defined(_M_X64)
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
 
-// SSE2 is part of every x86-64 processor, and SIMDe builds it elsewhere.
-bool MachineRuns(Level) { return true; }
+const Kernels& KernelsOf(Level level) {
+    if (level == Level::Avx2 && !MachineHas(level)) return kAvx2Emulated;
+    return kTable[static_cast<std::size_t>(level)];
+}
 
-bool PassesSelfCheck(Level level) {
-    const Kernels& kernels = KernelsOf(level);
-    return level == Level::None || (ColumnsAgree(kernels.readColumns) && BlanksAgree(kernels.blankMask));
+const Kernels* EmulatedKernelsOf(Level level) { return level == Level::Avx2 ? &kAvx2Emulated : nullptr; }
+
+bool PassesSelfCheck(const Kernels& kernels) {
+    return kernels.level == Level::None || (ColumnsAgree(kernels.readColumns) && BlanksAgree(kernels.blankMask));
 }
 
 std::optional<Level> LevelNamed(std::string_view name) {
@@ -134,18 +154,19 @@ std::optional<Level> LevelNamed(std::string_view name) {
 }
 
 const Kernels& Active() {
-    int level = g_level.load(std::memory_order_relaxed);
-    if (level == kNotChosen) {
-        level = static_cast<int>(Chosen());
-        g_level.store(level, std::memory_order_relaxed);
+    const Kernels* active = g_active.load(std::memory_order_relaxed);
+    if (active == nullptr) {
+        active = &Chosen();
+        g_active.store(active, std::memory_order_relaxed);
     }
-    return kTable[level];
+    return *active;
 }
 
 namespace testing {
 void UseLevel(std::optional<Level> level) {
-    g_level.store(level ? static_cast<int>(*level) : static_cast<int>(Chosen()), std::memory_order_relaxed);
+    g_active.store(level ? &KernelsOf(*level) : &Chosen(), std::memory_order_relaxed);
 }
+void UseKernels(const Kernels& kernels) { g_active.store(&kernels, std::memory_order_relaxed); }
 }  // namespace testing
 
 }  // namespace quildor::simd

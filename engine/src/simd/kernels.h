@@ -3,9 +3,11 @@
 // The vector kernels of the table's readers and the one table that chooses
 // among them. A level is a set of kernels; the level in use is the best the
 // machine has whose kernels pass their self-check at start-up, unless the
-// environment variable QUILDOR_SIMD names another ("none" or "sse2"), for
-// tests, the benchmark and bug reports. Level None runs no kernel: the
-// general reader reads every line.
+// environment variable QUILDOR_SIMD names another ("none", "sse2" or
+// "avx2"), for tests, the benchmark and bug reports. Level None runs no
+// kernel: the general reader reads every line. A level the machine lacks
+// still runs, in SIMDe's build of it from the instructions it has: slower,
+// and so never chosen, but the tests run it on any machine.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +16,8 @@
 
 namespace quildor::simd {
 
-enum class Level { None, Sse2 };
-inline constexpr Level kLevels[] = {Level::None, Level::Sse2};
+enum class Level { None, Sse2, Avx2 };
+inline constexpr Level kLevels[] = {Level::None, Level::Sse2, Level::Avx2};
 
 // One bit a character of a 64-byte block: set for a blank (space, tab,
 // newline, vertical tab, form feed, CR).
@@ -34,24 +36,31 @@ struct Kernels {
     const char* name;
     ColumnReader readColumns;  // null at level None
     BlankMask blankMask;       // null at level None
+    bool emulated;             // built by SIMDe from other instructions
 };
 
 // The kernels in use.
 const Kernels& Active();
-// A level's kernels, whether or not in use.
+// A level's kernels: the processor's own where the machine has the level,
+// else SIMDe's build of them.
 const Kernels& KernelsOf(Level level);
-// Whether the machine can run a level's kernels (through SIMDe, every one).
-bool MachineRuns(Level level);
-// Whether a level's kernels read the self-check's samples as the general
-// reader does. A level that does not is never chosen.
-bool PassesSelfCheck(Level level);
+// SIMDe's build of a level's kernels, where the level has one (not the
+// machine's baseline), whatever the machine has; else null.
+const Kernels* EmulatedKernelsOf(Level level);
+// Whether the processor has a level's instructions.
+bool MachineHas(Level level);
+// Whether the kernels read the self-check's samples as the general reader
+// does, on every byte value. A level whose kernels do not is never chosen.
+bool PassesSelfCheck(const Kernels& kernels);
 // The level a QUILDOR_SIMD value names, if any.
 std::optional<Level> LevelNamed(std::string_view name);
 
 namespace testing {
-// Makes the readers use `level`, or again what the machine and the
-// environment choose with nothing. Tests only.
+// Makes the readers use `level` (KernelsOf), or again what the machine and
+// the environment choose with nothing. Tests only.
 void UseLevel(std::optional<Level> level);
+// Makes the readers use these kernels. Tests only.
+void UseKernels(const Kernels& kernels);
 }  // namespace testing
 
 }  // namespace quildor::simd
