@@ -8,14 +8,6 @@
 
 #include "simd/simd.h"
 
-// In a file built without AVX, the wider width's values pass between its
-// functions in memory, not in registers, and GCC warns that the calling
-// convention differs from an AVX build's. These functions are the file's
-// own (internal linkage): no other file calls them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 namespace quildor::simd {
 namespace {
 
