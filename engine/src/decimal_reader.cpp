@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "digit_words.h"
+#include "nearest_double.h"
 
 namespace quildor {
 namespace {
@@ -112,8 +113,8 @@ bool ConvertExactly(const Mantissa& m, long long scale, double& value) {
     return true;
 }
 
-// The general conversion, for more than fifteen digits or a larger scale:
-// correctly rounded by std::from_chars on the
+// The general conversion, where neither fast path answers: correctly
+// rounded by std::from_chars on the
 // number's own text, where the table wrote its exponent with e or E; one
 // written with d or D is first copied with e in its place, into a buffer on
 // the stack (on the heap only for a number longer than that buffer).
@@ -165,7 +166,8 @@ const char* ReadDecimal(const char* begin, const char* end, double& value) {
     if (mantissa.digits != 0 || mantissa.truncated) {  // not all zeros
         // The number is digits * 10^scale, exactly, when nothing was dropped.
         const long long scale = exponent + mantissa.droppedDigits - mantissa.fractionDigits;
-        if (!ConvertExactly(mantissa, scale, magnitude)) {
+        if (!ConvertExactly(mantissa, scale, magnitude) &&
+            !NearestDouble(mantissa.digits, scale, mantissa.truncated, magnitude)) {
             // Digits before the point of the number's first significant digit.
             const long long decimalMagnitude = scale + mantissa.significantDigits;
             magnitude = ConvertText(digitsBegin, numberEnd, decimalMagnitude);

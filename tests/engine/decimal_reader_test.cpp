@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 
+#include "nearest_double.h"
+
 namespace quildor {
 namespace {
 
@@ -165,6 +167,83 @@ TEST(DecimalReader, LongMantissasRoundLikeStrtod) {
             EXPECT_EQ(reading.length, std::string(exponent) == "d-" ? text.size() - 2 : text.size());
         }
     }
+}
+
+// The product with a power of five, on its own: the double strtod gives, or
+// no answer; never another double.
+double StrtodOf(std::uint64_t w, long long q) {
+    return std::strtod((std::to_string(w) + "e" + std::to_string(q)).c_str(), nullptr);
+}
+
+TEST(NearestDouble, RoundsLikeStrtodOverItsWholeRange) {
+    std::mt19937_64 random(7);
+    int answered = 0;
+    for (int i = 0; i < 400000; ++i) {
+        const std::uint64_t w = random() >> (random() % 64);
+        const long long q = digits::kNearestMinExponent - 2 +
+                            static_cast<long long>(random() % (digits::kNearestMaxExponent - digits::kNearestMinExponent + 5));
+        double value = -1;
+        if (!digits::NearestDouble(w, q, false, value)) {
+            ASSERT_TRUE(w == 0 || q < digits::kNearestMinExponent || q > digits::kNearestMaxExponent) << w << "e" << q;
+            continue;
+        }
+        ++answered;
+        ASSERT_EQ(value, StrtodOf(w, q)) << w << "e" << q;
+    }
+    EXPECT_GT(answered, 300000);
+}
+
+// Decimals exactly halfway between two doubles round to the even one: w * 10^q
+// whose odd part has 54 bits, one more than a double holds.
+TEST(NearestDouble, TiesGoToTheEvenMantissa) {
+    std::mt19937_64 random(11);
+    int ties = 0;
+    for (long long q = -4; q <= 23; ++q) {
+        std::uint64_t five = 1;
+        for (long long i = 0; i < (q < 0 ? -q : q); ++i) five *= 5;
+        for (int i = 0; i < 2000; ++i) {
+            // An odd multiple of five's power, of 54 bits, as far left as w allows.
+            const std::uint64_t low = ((std::uint64_t{1} << 53) + five - 1) / five;
+            const std::uint64_t high = (std::uint64_t{1} << 54) / five;
+            if (low >= high) continue;
+            std::uint64_t odd = (low + random() % (high - low)) | 1;
+            if (odd >= high) continue;
+            std::uint64_t w = odd * (q < 0 ? five : 1);
+            if (std::bit_width(odd * five) != 54) continue;
+            w <<= random() % (std::countl_zero(w) + 1);
+            ++ties;
+            for (const std::uint64_t near : {w - 1, w, w + 1}) {
+                double value = 0;
+                ASSERT_TRUE(digits::NearestDouble(near, q, false, value)) << near << "e" << q;
+                ASSERT_EQ(value, StrtodOf(near, q)) << near << "e" << q;
+            }
+        }
+    }
+    EXPECT_GT(ties, 40000);
+}
+
+// A mantissa that went on past its 19 digits is answered only when both of
+// its ends round alike, and then as strtod rounds the whole number.
+TEST(NearestDouble, ATruncatedMantissaIsAnsweredOnlyWhenItsEndsAgree) {
+    std::mt19937_64 random(13);
+    int refused = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t w = 1000000000000000000ULL + random() % 9000000000000000000ULL;
+        const long long q = -27 + static_cast<long long>(random() % 60);
+        const std::string more = std::to_string(1 + random() % 999);
+        double value = 0;
+        if (!digits::NearestDouble(w, q, true, value)) {
+            ++refused;
+            continue;
+        }
+        double low = 0, high = 0;
+        ASSERT_TRUE(digits::NearestDouble(w, q, false, low) && digits::NearestDouble(w + 1, q, false, high));
+        ASSERT_EQ(value, low) << w << "e" << q;
+        ASSERT_EQ(value, high) << w << "e" << q;
+        const std::string text = std::to_string(w) + more + "e" + std::to_string(q - static_cast<long long>(more.size()));
+        ASSERT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
+    }
+    EXPECT_LT(refused, 2000);
 }
 
 // Where rounding is hardest: half a unit above and below powers of two at
