@@ -150,7 +150,7 @@ bool ReadItem(const char* text, std::size_t size, const Items& items, std::size_
 }
 
 // Reads the line's items found from its blank mask.
-Outcome ReadItems(simd::BlankMask mask, const char* text, std::size_t size, double (&values)[kRecordFieldCount],
+bool ReadItems(simd::BlankMask mask, const char* text, std::size_t size, double (&values)[kRecordFieldCount],
                   std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra) {
     std::uint64_t blank[kWords];
     FillBlanks(mask, text, size, blank);
@@ -169,25 +169,23 @@ Outcome ReadItems(simd::BlankMask mask, const char* text, std::size_t size, doub
         if (fixed::ReadColumns(columns, values, columnStarts) == fixed::kAllColumns) {
             for (unsigned rest = tooLong; rest != 0; rest &= rest - 1) {
                 const auto i = static_cast<std::size_t>(std::countr_zero(rest));
-                if (!ReadItem(text, size, items, i, values[i])) return Outcome::Refused;
+                if (!ReadItem(text, size, items, i, values[i])) return false;
             }
-            return Outcome::Columns;
+            return true;
         }
     }
-    for (std::size_t i = 0; i < fields; ++i) {
-        if (!ReadItem(text, size, items, i, values[i])) return Outcome::Refused;
-    }
-    for (std::size_t i = fields; i < kRecordFieldCount; ++i) values[i] = 0;
-    return Outcome::OneByOne;
+    // Read one by one, the numbers would cost more than the general
+    // reader's reading of them.
+    return false;
 }
 
 }  // namespace
 
-Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
+bool Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
              std::size_t& fields, std::size_t& extra) {
     const std::size_t size = line.size();
     const simd::BlankMask mask = simd::Active().blankMask;
-    if (mask == nullptr || !digits::kWordAtATime || size < 8 || size > kMaxLineLength) return Outcome::Refused;
+    if (mask == nullptr || !digits::kWordAtATime || size < 8 || size > kMaxLineLength) return false;
     return ReadItems(mask, line.data(), size, values, starts, fields, extra);
 }
 

@@ -11,7 +11,6 @@ enum class ReadPath {
     Columns,                // Mathcad's layout, every column by the column reader
     MostlyColumns,          // most columns by the column reader, the rest by the general reader
     BlankSeparatedColumns,  // numbers between blanks set into columns for the column reader
-    BlankSeparated,         // numbers between blanks, each by the general reader
     General,                // the general reader alone
 };
 

@@ -134,9 +134,8 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics,
     std::size_t starts[kRecordFieldCount];
     std::size_t fields = 0;
     std::size_t extra = kNone;
-    if (const free_layout::Outcome outcome = free_layout::Read(text, values, starts, fields, extra);
-        outcome != free_layout::Outcome::Refused) {
-        taken = outcome == free_layout::Outcome::Columns ? ReadPath::BlankSeparatedColumns : ReadPath::BlankSeparated;
+    if (free_layout::Read(text, values, starts, fields, extra)) {
+        taken = ReadPath::BlankSeparatedColumns;
         if (diagnostics) {
             for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics->fieldStart[i] = i < fields ? starts[i] : kNone;
             diagnostics->fieldsRead = fields;

@@ -43,8 +43,8 @@ std::vector<PathCase> Cases() {
         {"one long number", "1 137 17.000000000000000001 10 4 4 8 50.35 0 4.256 35.65 30.05 1.958 75.01 3.385 72",
          ReadPath::BlankSeparatedColumns},
         {"all long numbers", "1.0000000 2.0000000 3.0000000 4.0000000 5.0000000 6.0000000 7.0000000 8.0000000",
-         ReadPath::BlankSeparated},
-        {"an exponent", "1 137 1e5 10 4 4 8 50.35 0 4.256 35.65 30.05 1.958 75.01 3.385 72", ReadPath::BlankSeparated},
+         ReadPath::General},
+        {"an exponent", "1 137 1e5 10 4 4 8 50.35 0 4.256 35.65 30.05 1.958 75.01 3.385 72", ReadPath::General},
         {"a letter between blanks", "1 137 17.00 x 4 4", ReadPath::General},
         {"a decimal comma between blanks", "1 137 17,00 10 4 4", ReadPath::General},
         {"two numbers run together", "2.5-3 4 1.25D2 7 7 7 7 7", ReadPath::General},
@@ -58,7 +58,6 @@ const char* PathName(ReadPath path) {
         case ReadPath::Columns: return "columns";
         case ReadPath::MostlyColumns: return "mostly columns";
         case ReadPath::BlankSeparatedColumns: return "blank-separated, in columns";
-        case ReadPath::BlankSeparated: return "blank-separated";
         case ReadPath::General: return "general";
     }
     return "?";
