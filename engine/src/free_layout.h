@@ -18,8 +18,11 @@
 
 namespace quildor::free_layout {
 
-// Lines longer than this are left to the general reader.
-inline constexpr std::size_t kMaxLineLength = 512;
+// Lines longer than this are left to the general reader: sixteen numbers
+// that fit columns of eight, with a few blanks between them, are shorter;
+// a longer line is mostly long numbers, which the general reader reads
+// faster than this path would find them first.
+inline constexpr std::size_t kMaxLineLength = 192;
 
 // Reads the line's first sixteen numbers, each between blanks (or the line's
 // ends), as the general reader would: `starts` receives where each begins,
