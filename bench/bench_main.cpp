@@ -14,8 +14,8 @@
 // once for the floor, then one warm-up round, then N rounds (11 unless told;
 // a small table 101), each of them the floor, then quildor-convert as a user
 // starts it (warnings on, to /dev/null), with --paths the same on one thread
-// (QUILDOR_PARSE_HELPERS=0), with SSE2's kernels only and without its
-// vector kernels (QUILDOR_SIMD), with --also other converters, then the
+// (QUILDOR_PARSE_HELPERS=0) and without its vector kernels
+// (QUILDOR_SIMD=none), with --also other converters, then the
 // window's conversion (this program again, which runs the conversion in
 // process once, with the check of the table that the window makes before
 // writing), and, with --windows, the Windows build under Wine. Each
@@ -345,9 +345,6 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
     if (settings.paths) {
         // Without what each of its choices buys: the helper threads, the vector kernels.
         row.series.push_back({"  one thread", {convert, "-d", kDescription, "one.inp"}, {"QUILDOR_PARSE_HELPERS=0"}, false});
-        if (quildor::simd::Active().level > quildor::simd::Level::Sse2) {
-            row.series.push_back({"  QUILDOR_SIMD=sse2", {convert, "-d", kDescription, "sse2.inp"}, {"QUILDOR_SIMD=sse2"}, false});
-        }
         row.series.push_back({"  QUILDOR_SIMD=none", {convert, "-d", kDescription, "none.inp"}, {"QUILDOR_SIMD=none"}, false});
     }
     for (std::size_t i = 0; i < settings.also.size(); ++i) {
@@ -519,7 +516,6 @@ constexpr const char* kUsage =
     "  --dir=DIR            where the tables are written (the current folder)\n"
     "  --windows=EXE        also time EXE under WINE (wine) in every round\n"
     "  --paths              also time quildor-convert on one thread (QUILDOR_PARSE_HELPERS=0) and\n"
-    "                       with SSE2's kernels only (QUILDOR_SIMD=sse2, on a machine with AVX2)\n"
     "                       and without its vector kernels (QUILDOR_SIMD=none)\n"
     "  --also=CONVERTER     also time another quildor-convert (say an earlier build) in every round\n";
 

@@ -56,7 +56,7 @@ void BM_ParseLine(benchmark::State& state) {
     quildor::simd::testing::UseLevel(std::nullopt);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_ParseLine)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}});
+BENCHMARK(BM_ParseLine)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
 
 // One ordinary record into its data line.
 void BM_FormatDataLine(benchmark::State& state) {

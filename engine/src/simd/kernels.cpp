@@ -14,12 +14,10 @@ namespace quildor::simd {
 namespace {
 
 constexpr Kernels kTable[] = {
-    {Level::None, "none", nullptr, nullptr, false},
-    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2, false},
-    {Level::Avx2, "avx2", ReadColumnsAvx2, BlankMaskAvx2, false},
+    {Level::None, "none", nullptr, nullptr},
+    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2},
 };
 static_assert(std::size(kTable) == std::size(kLevels));
-constexpr Kernels kAvx2Emulated = {Level::Avx2, "avx2 (SIMDe)", ReadColumnsAvx2Emulated, BlankMaskAvx2Emulated, true};
 
 // Lines the column reader must read exactly as the general reader does
 // before it is trusted with a table, and the columns it must take of each:
@@ -118,29 +116,11 @@ std::atomic<const Kernels*> g_active{nullptr};
 
 }  // namespace
 
-bool MachineHas(Level level) {
-    switch (level) {
-        case Level::None: return true;
-        // Part of every x86-64 processor; elsewhere SIMDe's build is the
-        // machine's own way to them.
-        case Level::Sse2: return true;
-        case Level::Avx2:
-#if defined(__x86_64__) || defined(_M_X64)
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2");
-#else
-            return false;
-#endif
-    }
-    return false;
-}
+// SSE2 is part of every x86-64 processor; elsewhere SIMDe's build of it
+// is the machine's own way to it.
+bool MachineHas(Level) { return true; }
 
-const Kernels& KernelsOf(Level level) {
-    if (level == Level::Avx2 && !MachineHas(level)) return kAvx2Emulated;
-    return kTable[static_cast<std::size_t>(level)];
-}
-
-const Kernels* EmulatedKernelsOf(Level level) { return level == Level::Avx2 ? &kAvx2Emulated : nullptr; }
+const Kernels& KernelsOf(Level level) { return kTable[static_cast<std::size_t>(level)]; }
 
 bool PassesSelfCheck(const Kernels& kernels) {
     return kernels.level == Level::None || (ColumnsAgree(kernels.readColumns) && BlanksAgree(kernels.blankMask));

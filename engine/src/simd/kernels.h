@@ -3,11 +3,10 @@
 // The vector kernels of the table's readers and the one table that chooses
 // among them. A level is a set of kernels; the level in use is the best the
 // machine has whose kernels pass their self-check at start-up, unless the
-// environment variable QUILDOR_SIMD names another ("none", "sse2" or
-// "avx2"), for tests, the benchmark and bug reports. Level None runs no
-// kernel: the general reader reads every line. A level the machine lacks
-// still runs, in SIMDe's build of it from the instructions it has: slower,
-// and so never chosen, but the tests run it on any machine.
+// environment variable QUILDOR_SIMD names another ("none" or "sse2"), for
+// tests, the benchmark and bug reports. Level None runs no kernel: the
+// general reader reads every line. SSE2 runs on every machine: it is part
+// of every x86-64 processor, and SIMDe builds it from what others have.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +15,8 @@
 
 namespace quildor::simd {
 
-enum class Level { None, Sse2, Avx2 };
-inline constexpr Level kLevels[] = {Level::None, Level::Sse2, Level::Avx2};
+enum class Level { None, Sse2 };
+inline constexpr Level kLevels[] = {Level::None, Level::Sse2};
 
 // One bit a character of a 64-byte block: set for a blank (space, tab,
 // newline, vertical tab, form feed, CR).
@@ -36,18 +35,13 @@ struct Kernels {
     const char* name;
     ColumnReader readColumns;  // null at level None
     BlankMask blankMask;       // null at level None
-    bool emulated;             // built by SIMDe from other instructions
 };
 
 // The kernels in use.
 const Kernels& Active();
-// A level's kernels: the processor's own where the machine has the level,
-// else SIMDe's build of them.
+// A level's kernels, whether or not in use.
 const Kernels& KernelsOf(Level level);
-// SIMDe's build of a level's kernels, where the level has one (not the
-// machine's baseline), whatever the machine has; else null.
-const Kernels* EmulatedKernelsOf(Level level);
-// Whether the processor has a level's instructions.
+// Whether the machine runs a level's instructions.
 bool MachineHas(Level level);
 // Whether the kernels read the self-check's samples as the general reader
 // does, on every byte value. A level whose kernels do not is never chosen.

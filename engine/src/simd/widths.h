@@ -1,8 +1,9 @@
 #pragma once
 
-// The two widths the kernels are written for, as the same few operations:
-// sixteen bytes (SSE2) and thirty-two (AVX2). A kernel written over them
-// (column_kernel.h) is one algorithm at either width.
+// The width the kernels are written for, as the few operations they use:
+// sixteen bytes (SSE2). A kernel written over a width (column_kernel.h)
+// takes another one (a wider instruction set) as it is, should one ever
+// pay its way; AVX2's did not, measured end to end.
 
 #include <cstdint>
 
@@ -11,9 +12,8 @@
 namespace quildor::simd {
 namespace {
 
-alignas(32) constexpr double kPowersOfTen[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-alignas(32) constexpr float kPowersOfTenFloats[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
-alignas(32) constexpr std::int64_t kColumnOffsets[4] = {0, 8, 16, 24};
+alignas(16) constexpr double kPowersOfTen[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+alignas(16) constexpr std::int64_t kColumnOffsets[2] = {0, 8};
 
 struct Sse2Width {
     using V = __m128i;
@@ -53,49 +53,6 @@ struct Sse2Width {
     static D PowersOfTen(V exponents) {
         return _mm_loadh_pd(_mm_load_sd(&kPowersOfTen[_mm_cvtsi128_si32(exponents) & 7]),
                             &kPowersOfTen[_mm_cvtsi128_si32(_mm_unpackhi_epi64(exponents, exponents)) & 7]);
-    }
-};
-
-struct Avx2Width {
-    using V = __m256i;
-    using D = __m256d;
-    static constexpr int kBytes = 32;
-    static V Load(const void* p) { return _mm256_loadu_si256(static_cast<const V*>(p)); }
-    static void StoreLanes(std::uint64_t* out, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(out), v); }
-    static V Bytes(char c) { return _mm256_set1_epi8(c); }
-    static V Words(short w) { return _mm256_set1_epi16(w); }
-    static V Doublewords(int d) { return _mm256_set1_epi32(d); }
-    static V Quadwords(std::int64_t q) { return _mm256_set1_epi64x(q); }
-    static V Zero() { return _mm256_setzero_si256(); }
-    static V And(V a, V b) { return _mm256_and_si256(a, b); }
-    static V Or(V a, V b) { return _mm256_or_si256(a, b); }
-    static V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
-    static V SubBytes(V a, V b) { return _mm256_sub_epi8(a, b); }
-    static V MinBytes(V a, V b) { return _mm256_min_epu8(a, b); }
-    static V EqualBytes(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
-    static V EqualDoublewords(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-    static std::uint32_t ByteMask(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
-    static V AddWords(V a, V b) { return _mm256_add_epi16(a, b); }
-    static V MulLowWords(V a, V b) { return _mm256_mullo_epi16(a, b); }
-    template <int kBits> static V ShiftRightWords(V v) { return _mm256_srli_epi16(v, kBits); }
-    static V MulAddWords(V a, V b) { return _mm256_madd_epi16(a, b); }
-    static V MulLowDoublewords(V a, V b) { return _mm256_mul_epu32(a, b); }
-    static V AddQuadwords(V a, V b) { return _mm256_add_epi64(a, b); }
-    template <int kBits> static V ShiftLeftQuadwords(V v) { return _mm256_slli_epi64(v, kBits); }
-    template <int kBits> static V ShiftRightQuadwords(V v) { return _mm256_srli_epi64(v, kBits); }
-    static V SumOfBytes(V v) { return _mm256_sad_epu8(v, Zero()); }
-    static D AsDoubles(V v) { return _mm256_castsi256_pd(v); }
-    static D SubDoubles(D a, D b) { return _mm256_sub_pd(a, b); }
-    static D XorDoubles(D a, D b) { return _mm256_xor_pd(a, b); }
-    static D DivDoubles(D a, D b) { return _mm256_div_pd(a, b); }
-    static D SetDoubles(double d) { return _mm256_set1_pd(d); }
-    static void StoreDoubles(double* out, D d) { _mm256_storeu_pd(out, d); }
-    // The powers as exact floats, looked up by the low half of each lane,
-    // those four gathered into one half and widened.
-    static D PowersOfTen(V exponents) {
-        const __m256 looked = _mm256_permutevar8x32_ps(_mm256_load_ps(kPowersOfTenFloats), exponents);
-        const __m256 four = _mm256_permutevar8x32_ps(looked, _mm256_set_epi32(0, 0, 0, 0, 6, 4, 2, 0));
-        return _mm256_cvtps_pd(_mm256_castps256_ps128(four));
     }
 };
 
