@@ -1,33 +1,39 @@
 // The conversion's speed and memory, measured as a user measures them: whole
-// processes, timed from start to exit, in alternation with a durable copy of
-// the same table (read, write, fsync: what `dd bs=1M conv=fsync` does).
+// processes, timed from start to exit, in alternation with the floor of the
+// work: a process that reads the same table and writes the same output bytes
+// durably, the disk started after every MiB, as quildor-convert does.
 //
 //   quildor-bench [--quick] [--lines=N] [--big-lines=N] [--long-line-bytes=N]
 //                 [--small-lines=N] [--small-pairs=N]
 //                 [--pairs=N] [--tables=NAME,...] [--dir=DIR] [--keep-tables]
+//                 [--paths] [--also=CONVERTER...]
 //                 [--windows=QUILDOR-CONVERT.EXE [--wine=WINE]]
 //
 // For every table: the table is written and made durable (fsync, then sync,
-// so that the kernel is done writing it before any timing), then one warm-up
-// round, then N rounds (11 unless told), each of them the durable copy, then
-// quildor-convert as a user starts it (warnings on, to /dev/null), then the
-// window's conversion (this program again, which runs the conversion in process
-// once, with the check of the table that the window makes before writing),
-// and, with --windows, the Windows build under Wine. Each program's time is
-// set beside the copy's of the same round: the table shows the ratio of the
-// medians and the range of the rounds' ratios, the peak resident memory of
-// the program (wait4), and the goals. The goals stand in the output only;
-// nothing here fails a build or a test.
+// so that the kernel is done writing it before any timing), its output made
+// once for the floor, then one warm-up round, then N rounds (11 unless told;
+// a small table 101), each of them the floor, then quildor-convert as a user
+// starts it (warnings on, to /dev/null), with --paths the same on one thread
+// (QUILDOR_PARSE_HELPERS=0) and without its vector kernels
+// (QUILDOR_SIMD=none), with --also other converters, then the
+// window's conversion (this program again, which runs the conversion in
+// process once, with the check of the table that the window makes before
+// writing), and, with --windows, the Windows build under Wine. Each
+// program's time is set beside the floor's of the same round: the table
+// shows the ratio of the medians and the range of the rounds' ratios, the
+// CPU time over the wall time, the page faults and the peak resident memory
+// of the program (wait4), and the goals. The goals stand in the output only;
+// nothing here fails a build or a test. The series run under the cores the
+// benchmark is given (taskset), and so does the converter.
 //
-// The small table (48 lines) measures the start: there the yardstick is not
-// the copy but a C++ program that only writes one line, in more rounds (101),
-// and Wine, whose own start-up is ten times the whole run, sits out. Its goal
-// is quildor-convert's: the window's run there times the start of this
-// program, which is not the window's.
+// On the small tables (48, 500 and 5,000 lines) the window's run times the
+// start of this program, which is not the window's: the goal there is
+// quildor-convert's, and Wine, whose own start-up is ten times the whole
+// run, sits out.
 //
 // Two modes for its own use as a child process:
-//   quildor-bench --copy FROM TO           one durable copy
-//   quildor-bench --window-run DIR TARGET  one conversion as the window runs it
+//   quildor-bench --floor TABLE BYTES TARGET  the floor: read TABLE, write BYTES into TARGET durably
+//   quildor-bench --window-run DIR TARGET     one conversion as the window runs it
 
 #include <fcntl.h>
 #include <sched.h>
@@ -52,11 +58,10 @@
 #include <thread>
 #include <vector>
 
-#include "fixed_columns.h"
-#include "free_layout.h"
 #include "quildor/conversion_run.h"
 #include "quildor/conversion_shell.h"
 #include "record_group_parser.h"
+#include "simd/kernels.h"
 #include "table_check.h"
 #include "table_generator.h"
 
@@ -71,34 +76,49 @@ using Clock = std::chrono::steady_clock;
 
 // ---- the child modes -------------------------------------------------------
 
-int DurableCopy(const char* from, const char* to) {
-    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
-    const int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (in < 0 || out < 0) {
-        std::perror("quildor-bench: copy");
+// The floor of the work: what any converter must do, and nothing more. It
+// reads the table (hot: the rounds before left it in memory) and writes the
+// output's bytes, which it takes from a file made once before the rounds,
+// durably as quildor-convert does: a new file, the disk started after every
+// MiB (sync_file_range), fsync, the new file in the target's place, its
+// folder's entry made durable.
+int Floor(const char* table, const char* output, const char* target) {
+    const int in = ::open(table, O_RDONLY | O_CLOEXEC);
+    const int bytes = ::open(output, O_RDONLY | O_CLOEXEC);
+    const std::string temporary = std::string(target) + ".new";
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (in < 0 || bytes < 0 || out < 0) {
+        std::perror("quildor-bench: floor");
         return 1;
     }
-    std::vector<char> block(1 << 20);
+    constexpr std::size_t kBlock = 1 << 20;
+    std::vector<char> block(kBlock);
+    while (::read(in, block.data(), block.size()) > 0) {
+    }
+    off_t written = 0;
     for (;;) {
-        const ssize_t got = ::read(in, block.data(), block.size());
-        if (got < 0) {
-            std::perror("quildor-bench: copy");
-            return 1;
-        }
-        if (got == 0) break;
+        const ssize_t got = ::read(bytes, block.data(), block.size());
+        if (got <= 0) break;
         for (ssize_t done = 0; done < got;) {
             const ssize_t wrote = ::write(out, block.data() + done, static_cast<std::size_t>(got - done));
             if (wrote <= 0) {
-                std::perror("quildor-bench: copy");
+                std::perror("quildor-bench: floor");
                 return 1;
             }
             done += wrote;
         }
+        (void)::sync_file_range(out, written, got, SYNC_FILE_RANGE_WRITE);
+        written += got;
     }
-    if (::fsync(out) != 0 || ::close(out) != 0) {
-        std::perror("quildor-bench: copy");
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    const int directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::fsync(out) != 0 || ::close(out) != 0 || ::rename(temporary.c_str(), target) != 0 || directory < 0 ||
+        ::fsync(directory) != 0) {
+        std::perror("quildor-bench: floor");
         return 1;
     }
+    ::close(directory);
+    ::close(bytes);
     ::close(in);
     return 0;
 }
@@ -134,13 +154,16 @@ int WindowRun(const std::string& folder, const std::string& target) {
 
 struct ProcessRun {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system
     double peakMegabytes = 0;
+    long faults = 0;  // minor and major page faults
     bool ok = false;
 };
 
 // Starts `argv` in `folder` with standard output and error on /dev/null and
 // waits for it: the time from start to exit and its peak resident memory.
-ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& folder) {
+ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& folder,
+                      const std::vector<std::string>& environment) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -150,6 +173,7 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& f
     if (child < 0) return run;
     if (child == 0) {
         if (::chdir(folder.c_str()) != 0) _exit(126);
+        for (const std::string& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
         ::dup2(null, 1);
@@ -164,6 +188,9 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const std::string& f
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) * 1024 / kMegabyte;  // kilobytes on Linux
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    run.faults = usage.ru_minflt + usage.ru_majflt;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -181,10 +208,13 @@ double Median(std::vector<double> values) {
 struct Series {
     std::string name;
     std::vector<std::string> argv;
-    std::vector<double> seconds;
+    std::vector<std::string> environment = {};
+    bool judged = true;  // whether the table's goals are its
+    std::vector<double> seconds = {};
+    std::vector<double> cpuShares = {};  // CPU time over wall time
+    std::vector<double> faults = {};
     double peak = 0;
     bool failed = false;
-    bool judged = true;  // whether the table's goal is its
 };
 
 struct Comparison {
@@ -216,28 +246,36 @@ struct TableKind {
     const char* title;  // for the table printed
     quildor::bench::Layout layout;
     Size size;
-    double goal;  // at most this many times the copy (the one-liner); 0: none stated
+    double goal;  // at most this many times the floor; 0: none stated
+    std::size_t smallLines = 0;  // the lines of a small table
 };
 
 const TableKind kKinds[] = {
-    {"mathcad", "Mathcad layout", quildor::bench::Layout::Mathcad, Size::Lines, 1.25},
-    {"mathcad-big", "Mathcad layout", quildor::bench::Layout::Mathcad, Size::BigLines, 1.25},
-    {"free-lf", "free, one space, LF", quildor::bench::Layout::FreeLf, Size::Lines, 2.0},
-    {"free-crlf", "free, one space, CR LF", quildor::bench::Layout::FreeCrLf, Size::Lines, 2.0},
-    {"free-tabs", "free, tabs, CR LF", quildor::bench::Layout::FreeTabs, Size::Lines, 2.0},
-    {"mantissas", "20-digit mantissas", quildor::bench::Layout::LongMantissas, Size::Lines, 2.0},
-    {"stray-letter", "stray letter each line", quildor::bench::Layout::StrayLetter, Size::Lines, 3.0},
+    {"mathcad", "Mathcad layout", quildor::bench::Layout::Mathcad, Size::Lines, 1.15},
+    {"mathcad-big", "Mathcad layout", quildor::bench::Layout::Mathcad, Size::BigLines, 1.15},
+    {"free-lf", "free, one space, LF", quildor::bench::Layout::FreeLf, Size::Lines, 1.5},
+    {"free-crlf", "free, one space, CR LF", quildor::bench::Layout::FreeCrLf, Size::Lines, 1.5},
+    {"free-tabs", "free, tabs, CR LF", quildor::bench::Layout::FreeTabs, Size::Lines, 1.5},
+    {"mantissas", "20-digit mantissas", quildor::bench::Layout::LongMantissas, Size::Lines, 2.5},
+    {"stray-letter", "stray letter each line", quildor::bench::Layout::StrayLetter, Size::Lines, 1.5},
     {"long-line", "one long line", quildor::bench::Layout::Mathcad, Size::LongLine, 0},
-    {"small", "small, x one-line prog.", quildor::bench::Layout::Mathcad, Size::Small, 1.5},
+    {"small", "Mathcad layout, small", quildor::bench::Layout::Mathcad, Size::Small, 1.3, 48},
+    {"small-500", "Mathcad layout, small", quildor::bench::Layout::Mathcad, Size::Small, 1.3, 500},
+    {"small-5000", "Mathcad layout, small", quildor::bench::Layout::Mathcad, Size::Small, 1.3, 5000},
 };
+
+// CPU time (user and system) at most this many times the wall time.
+constexpr double kGoalCpuShare = 1.25;
 
 struct Settings {
     std::size_t lines = 1'000'000;
     std::size_t bigLines = 10'000'000;
     std::size_t longLineBytes = 1'000'000'000;
     std::size_t rounds = 11;
-    std::size_t smallLines = 48;
+    std::size_t smallLines = 0;  // 0: each small table's own
     std::size_t smallRounds = 101;
+    std::vector<std::string> also;  // other converters in the same rounds
+    bool paths = false;             // quildor-convert without its vector kernels too
     std::vector<std::string> tables;  // empty: all
     std::string dir = ".";
     bool keep = false;
@@ -285,7 +323,10 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
         case Size::Lines: row.facts = quildor::bench::WriteTable(table, kind.layout, settings.lines); break;
         case Size::BigLines: row.facts = quildor::bench::WriteTable(table, kind.layout, settings.bigLines); break;
         case Size::LongLine: row.facts = quildor::bench::WriteLongLineTable(table, settings.longLineBytes); break;
-        case Size::Small: row.facts = quildor::bench::WriteTable(table, kind.layout, settings.smallLines); break;
+        case Size::Small:
+            row.facts = quildor::bench::WriteTable(table, kind.layout,
+                                                   settings.smallLines ? settings.smallLines : kind.smallLines);
+            break;
     }
     // The table is on disk (the writer's fsync); sync waits for whatever
     // else the kernel still has to write, so that no flushing runs beside
@@ -294,20 +335,28 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
 
     const bool small = kind.size == Size::Small;
     const std::string convert = QUILDOR_CONVERT;
-    if (small) {
-        row.series.push_back({"one-line program", {QUILDOR_ONE_LINE}, {}, 0, false});
-    } else {
-        row.series.push_back({"durable copy", {self, "--copy", "REINF.PRN", "copy.dat"}, {}, 0, false});
+    // The output's bytes for the floor, made once.
+    const std::string output = (folder / "floor-bytes.inp").string();
+    if (!RunProcess({convert, "-d", kDescription, "floor-bytes.inp"}, folder.string(), {}).ok) {
+        throw std::runtime_error(std::string(kind.name) + ": quildor-convert did not complete");
     }
-    row.series.push_back({"quildor-convert", {convert, "-d", kDescription, "reinf.inp"}, {}, 0, false});
+    row.series.push_back({"floor", {self, "--floor", "REINF.PRN", output, "floor.inp"}});
+    row.series.push_back({"quildor-convert", {convert, "-d", kDescription, "reinf.inp"}});
+    if (settings.paths) {
+        // Without what each of its choices buys: the helper threads, the vector kernels.
+        row.series.push_back({"  one thread", {convert, "-d", kDescription, "one.inp"}, {"QUILDOR_PARSE_HELPERS=0"}, false});
+        row.series.push_back({"  QUILDOR_SIMD=none", {convert, "-d", kDescription, "none.inp"}, {"QUILDOR_SIMD=none"}, false});
+    }
+    for (std::size_t i = 0; i < settings.also.size(); ++i) {
+        const std::string name = "also " + std::to_string(i + 1);
+        row.series.push_back({name, {settings.also[i], "-d", kDescription, "also.inp"}, {}, false});
+    }
     if (!settings.windows.empty() && !small) {
-        row.series.push_back(
-            {"Windows, Wine", {settings.wine, settings.windows, "-d", kDescription, "windows.inp"}, {}, 0, false});
+        row.series.push_back({"Windows, Wine", {settings.wine, settings.windows, "-d", kDescription, "windows.inp"}});
     }
-    row.series.push_back({"window's run", {self, "--window-run", folder.string(), "window.inp"}, {}, 0, false});
-    // On the small table the window's run times this program's own start,
+    // On a small table the window's run times this program's own start,
     // which is neither quildor-convert's nor the window's.
-    row.series.back().judged = !small;
+    row.series.push_back({"window's run", {self, "--window-run", folder.string(), "window.inp"}, {}, !small});
 
     const std::size_t rounds = small ? settings.smallRounds : settings.rounds;
     std::fprintf(stderr, "quildor-bench: %s: %s, 1 warm-up round and %zu rounds\n", kind.name,
@@ -315,14 +364,17 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
     for (std::size_t round = 0; round <= rounds; ++round) {
         for (Series& series : row.series) {
             if (series.failed) continue;
-            const ProcessRun run = RunProcess(series.argv, folder.string());
+            const ProcessRun run = RunProcess(series.argv, folder.string(), series.environment);
             if (!run.ok) {
                 series.failed = true;
                 std::fprintf(stderr, "quildor-bench: %s: %s did not complete\n", kind.name, series.name.c_str());
                 continue;
             }
             series.peak = std::max(series.peak, run.peakMegabytes);
-            if (round > 0) series.seconds.push_back(run.seconds);  // round 0 warms up
+            if (round == 0) continue;  // round 0 warms up
+            series.seconds.push_back(run.seconds);
+            series.cpuShares.push_back(run.seconds > 0 ? run.cpuSeconds / run.seconds : 0);
+            series.faults.push_back(static_cast<double>(run.faults));
         }
     }
     if (!settings.keep) {
@@ -352,17 +404,6 @@ int CoresAllowed() {
     return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-std::string Levels() {
-    using quildor::fixed::Level;
-    std::string all;
-    for (Level level : {Level::Sse2, Level::Avx2, Level::Avx512}) {
-        if (!quildor::fixed::LevelAvailable(level)) continue;
-        if (!all.empty()) all += ", ";
-        all += quildor::fixed::LevelName(level);
-    }
-    return all.empty() ? "none" : all;
-}
-
 bool OnMemoryFileSystem(const std::filesystem::path& dir) {
     struct statfs facts {};
     constexpr long kTmpfs = 0x01021994;
@@ -374,10 +415,10 @@ bool OnMemoryFileSystem(const std::filesystem::path& dir) {
 std::string Verdict(double value, double goal) { return value <= goal ? "met" : "NOT met"; }
 
 void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
-    std::printf("\n%-24s %-26s %-16s %8s %8s %6s %-11s %-17s %7s %s\n", "table", "lines, size", "program", "median",
-                "copy", "x copy", "range", "goal", "peak MB", "goal");
+    std::printf("\n%-24s %-26s %-20s %8s %8s %7s %-11s %-16s %8s %-11s %7s %7s %s\n", "table", "lines, size", "program",
+                "median", "floor", "x floor", "range", "goal", "CPU/wall", "goal", "faults", "peak MB", "goal");
     for (const Row& row : rows) {
-        const Series& copy = row.series.front();
+        const Series& floor = row.series.front();
         bool first = true;
         for (std::size_t i = 1; i < row.series.size(); ++i) {
             const Series& series = row.series[i];
@@ -385,26 +426,31 @@ void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
             const std::string title = first ? row.kind->title : "";
             const std::string size = first ? SizeText(row.facts) : "";
             first = false;
-            if (series.failed || copy.failed) {
-                std::printf("%-24s %-26s %-16s did not complete\n", title.c_str(), size.c_str(), series.name.c_str());
+            if (series.failed || floor.failed) {
+                std::printf("%-24s %-26s %-20s did not complete\n", title.c_str(), size.c_str(), series.name.c_str());
                 continue;
             }
-            const Comparison c = Compare(series, copy);
-            char range[32], goal[32] = "none stated";
+            const Comparison c = Compare(series, floor);
+            const double share = Median(series.cpuShares);
+            char range[32], goal[32] = "none stated", cpuGoal[32] = "";
             std::snprintf(range, sizeof range, "%.2f-%.2f", c.low, c.high);
             if (row.kind->goal > 0 && series.judged) {
                 std::snprintf(goal, sizeof goal, "<= %.2f %s", row.kind->goal, Verdict(c.ratio, row.kind->goal).c_str());
             }
-            std::printf("%-24s %-26s %-16s %7.3fs %7.3fs %6.2f %-11s %-17s %7.1f <= %.0f %s\n", title.c_str(),
-                        size.c_str(), series.name.c_str(), c.median, c.reference, c.ratio, range, goal, series.peak,
-                        kGoalPeakMegabytes, Verdict(series.peak, kGoalPeakMegabytes).c_str());
+            if (series.judged) {
+                std::snprintf(cpuGoal, sizeof cpuGoal, "<= %.2f %s", kGoalCpuShare, Verdict(share, kGoalCpuShare).c_str());
+            }
+            std::printf("%-24s %-26s %-20s %7.4fs %7.4fs %7.2f %-11s %-16s %8.2f %-11s %7.0f %7.1f <= %.0f %s\n",
+                        title.c_str(), size.c_str(), series.name.c_str(), c.median, c.reference, c.ratio, range, goal,
+                        share, cpuGoal, Median(series.faults), series.peak, kGoalPeakMegabytes,
+                        Verdict(series.peak, kGoalPeakMegabytes).c_str());
         }
     }
-    if (std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.kind->size == Size::Small; })) {
-        std::printf("(small: beside a C++ program that only writes one line, not the copy: the start, %zu rounds;\n"
-                    " the goal is quildor-convert's: there the window's run times this program's own start)\n",
-                    settings.smallRounds);
-    }
+    std::printf("(floor: one process that reads the table and writes the same output bytes durably, the disk\n"
+                " started after every MiB; small tables: %zu rounds; CPU/wall: user and system time over the\n"
+                " wall time, median of the rounds; faults: page faults, median)\n",
+                settings.smallRounds);
+    for (std::size_t i = 0; i < settings.also.size(); ++i) std::printf("also %zu: %s\n", i + 1, settings.also[i].c_str());
     if (settings.windows.empty()) return;
 
     std::printf("\nThe Windows build under Wine beside the Linux build, in the same rounds:\n");
@@ -457,16 +503,21 @@ constexpr const char* kUsage =
     "                     [--small-lines=N] [--small-pairs=N]\n"
     "                     [--pairs=N] [--tables=NAME,...] [--dir=DIR] [--keep-tables]\n"
     "                     [--windows=QUILDOR-CONVERT.EXE [--wine=WINE]]\n"
-    "tables: mathcad mathcad-big free-lf free-crlf free-tabs mantissas stray-letter long-line small\n"
+    "                     [--paths] [--also=CONVERTER...]\n"
+    "tables: mathcad mathcad-big free-lf free-crlf free-tabs mantissas stray-letter long-line\n"
+    "        small small-500 small-5000\n"
     "  --lines=N            lines of every table but mathcad-big and long-line (1000000)\n"
     "  --big-lines=N        lines of mathcad-big (10000000)\n"
     "  --long-line-bytes=N  bytes of the one line of long-line (1000000000)\n"
-    "  --small-lines=N      lines of small (48)\n"
+    "  --small-lines=N      lines of every small table (48, 500 and 5000)\n"
     "  --small-pairs=N      rounds of small after the warm-up round (101)\n"
     "  --pairs=N            rounds a table after the warm-up round (11)\n"
     "  --quick              tiny tables and 3 rounds: that it runs, not how fast\n"
     "  --dir=DIR            where the tables are written (the current folder)\n"
-    "  --windows=EXE        also time EXE under WINE (wine) in every round\n";
+    "  --windows=EXE        also time EXE under WINE (wine) in every round\n"
+    "  --paths              also time quildor-convert on one thread (QUILDOR_PARSE_HELPERS=0) and\n"
+    "                       and without its vector kernels (QUILDOR_SIMD=none)\n"
+    "  --also=CONVERTER     also time another quildor-convert (say an earlier build) in every round\n";
 
 Settings ParseSettings(int argc, char** argv) {
     Settings settings;
@@ -484,6 +535,10 @@ Settings ParseSettings(int argc, char** argv) {
                    Number(arg, "--pairs=", settings.rounds) || Number(arg, "--small-lines=", settings.smallLines) ||
                    Number(arg, "--small-pairs=", settings.smallRounds) || Text(arg, "--dir=", settings.dir) ||
                    Text(arg, "--windows=", settings.windows) || Text(arg, "--wine=", settings.wine)) {
+        } else if (arg.rfind("--also=", 0) == 0) {
+            settings.also.emplace_back(arg.substr(7));
+        } else if (arg == "--paths") {
+            settings.paths = true;
         } else if (Text(arg, "--tables=", tables)) {
             settings.tables.clear();
             for (std::size_t at = 0; at <= tables.size();) {
@@ -518,7 +573,7 @@ std::string SelfPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string_view(argv[1]) == "--copy") return DurableCopy(argv[2], argv[3]);
+    if (argc == 5 && std::string_view(argv[1]) == "--floor") return Floor(argv[2], argv[3], argv[4]);
     if (argc == 4 && std::string_view(argv[1]) == "--window-run") return WindowRun(argv[2], argv[3]);
     const Settings settings = ParseSettings(argc, argv);
     const std::string self = SelfPath(argv[0]);
@@ -546,21 +601,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("Quildor benchmark: whole processes, each round the durable copy and then each program,\n"
+    std::printf("Quildor benchmark: whole processes, each round the floor and then each program,\n"
                 "1 warm-up round and %zu rounds a table; time from start to exit; median and range of the\n"
-                "rounds' ratios to the copy of the same round; peak resident memory (wait4).\n",
+                "rounds' ratios to the floor of the same round; peak resident memory (wait4).\n",
                 settings.rounds);
     std::printf("machine: %s; %u cores, this run allowed %d\n", CpuModel().c_str(),
                 std::thread::hardware_concurrency(), CoresAllowed());
-    std::printf("fixed-column reader: %s (the machine has: %s)\n",
-                quildor::fixed::LevelName(quildor::fixed::ActiveLevel()), Levels().c_str());
-    std::printf("blank-separated lines: packed path with %s (the machine has: %s)\n",
-                quildor::free_layout::PackedFormName(quildor::free_layout::PackedInUse()),
-                quildor::free_layout::PackedFormName(quildor::free_layout::PackedFormOfTheMachine()));
-    std::printf("lines parsed on %zu helper threads beside the run's own\n",
+    std::printf("vector kernels: %s (QUILDOR_SIMD: %s); parse helpers on a large table: %zu\n",
+                quildor::simd::Active().name, std::getenv("QUILDOR_SIMD") ? std::getenv("QUILDOR_SIMD") : "not set",
                 quildor::RecordGroupParser::HelpersForThisMachine());
     std::printf("tables in %s%s\n", root.c_str(),
-                OnMemoryFileSystem(root) ? " (a file system in memory: the copy is not durable there)" : "");
+                OnMemoryFileSystem(root) ? " (a file system in memory: nothing is durable there)" : "");
     std::printf("converter: %s\n", QUILDOR_CONVERT);
     if (!settings.windows.empty()) std::printf("Windows converter: %s %s\n", settings.wine.c_str(), settings.windows.c_str());
     PrintTable(rows, settings);

@@ -1,8 +1,8 @@
-// The stages of one line, for whoever works on the engine's speed: one
-// ordinary line read into its record by each reader level the machine has,
-// one line of numbers between blanks by each form of the packed path, and
-// one record formatted into its data line. Google Benchmark's flags apply.
-// The whole-process figures are quildor-bench's.
+// The stages of one line, for whoever works on the engine's speed: one line
+// of each kind read into its record at each level of the vector kernels
+// (none: the general reader alone, which each kept path replaced), and one
+// record formatted into its data line. Google Benchmark's flags apply. The
+// whole-process figures are quildor-bench's.
 
 #include <benchmark/benchmark.h>
 
@@ -11,67 +11,52 @@
 #include <string>
 #include <string_view>
 
-#include "fixed_columns.h"
-#include "free_layout.h"
-#include "quildor/mathcad_table.h"
-#include "quildor/record_parser.h"
 #include "quildor/rebar_format.h"
+#include "quildor/record_parser.h"
+#include "simd/kernels.h"
 #include "table_generator.h"
 
 namespace {
 
-// One ordinary line into its record, by each reader the machine has.
-void BM_ParseLine(benchmark::State& state) {
-    const auto level = static_cast<quildor::fixed::Level>(state.range(0));
-    if (!quildor::fixed::LevelAvailable(level)) {
-        state.SkipWithError("not on this machine");
-        return;
+// The kinds of line, by their benchmark argument.
+std::string LineOfKind(int kind) {
+    switch (kind) {
+        case 0: {
+            std::string line = quildor::bench::TypicalTableLine();
+            line.pop_back();
+            return line;
+        }
+        case 1: return "1 137 17.00 10.00 4.000 4.000 8.000 50.35 0.000 4.256 35.65 30.05 1.958 75.01 3.385 72.00";
+        case 2: {
+            std::string line = quildor::bench::TypicalTableLine();
+            line.pop_back();
+            line[120] = 'x';
+            return line;
+        }
+        default:
+            return "1 137 17.000000000000000001 10.000000000000000001 4 4 8 50.350000000000000001 0 4.256 35.65 "
+                   "30.05 1.958 75.01 3.385 72.00";
     }
-    quildor::fixed::testing::UseLevel(level);
-    state.SetLabel(quildor::fixed::LevelName(level));
-    std::string line = quildor::bench::TypicalTableLine();
-    line.pop_back();
-    for (auto _ : state) {
-        std::string_view text = line;
-        benchmark::DoNotOptimize(text);
-        quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(text);
-        benchmark::DoNotOptimize(record);
-    }
-    quildor::fixed::testing::UseLevel(std::nullopt);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_ParseLine)
-    ->Arg(static_cast<int>(quildor::fixed::Level::None))
-    ->Arg(static_cast<int>(quildor::fixed::Level::Sse2))
-    ->Arg(static_cast<int>(quildor::fixed::Level::Avx2))
-    ->Arg(static_cast<int>(quildor::fixed::Level::Avx512));
+const char* const kKindNames[] = {"Mathcad layout", "one space", "stray letter", "20-digit mantissas"};
 
-// One line of numbers between blanks, one space each, at the best level,
-// with the packed path in each form (none: the scalar item finder).
-void BM_ParseFreeLine(benchmark::State& state) {
-    using quildor::free_layout::PackedForm;
-    const auto form = static_cast<PackedForm>(state.range(0));
-    quildor::free_layout::testing::UsePacked(form);
-    if (quildor::free_layout::PackedInUse() != form) {
-        state.SkipWithError("not on this machine");
-        quildor::free_layout::testing::UsePacked(PackedForm::BytePermutes);
-        return;
-    }
-    state.SetLabel(quildor::free_layout::PackedFormName(form));
-    const std::string line = "1 137 17.00 10.00 4.000 4.000 8.000 50.35 0.000 4.256 35.65 30.05 1.958 75.01 3.385 72.00";
+// One line into its record, at one level.
+void BM_ParseLine(benchmark::State& state) {
+    const auto level = static_cast<quildor::simd::Level>(state.range(0));
+    const int kind = static_cast<int>(state.range(1));
+    quildor::simd::testing::UseLevel(level);
+    state.SetLabel(std::string(kKindNames[kind]) + ", " + quildor::simd::KernelsOf(level).name);
+    const std::string line = LineOfKind(kind);
     for (auto _ : state) {
         std::string_view text = line;
         benchmark::DoNotOptimize(text);
         quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(text);
         benchmark::DoNotOptimize(record);
     }
-    quildor::free_layout::testing::UsePacked(PackedForm::BytePermutes);
+    quildor::simd::testing::UseLevel(std::nullopt);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_ParseFreeLine)
-    ->Arg(static_cast<int>(quildor::free_layout::PackedForm::None))
-    ->Arg(static_cast<int>(quildor::free_layout::PackedForm::WordPermutes))
-    ->Arg(static_cast<int>(quildor::free_layout::PackedForm::BytePermutes));
+BENCHMARK(BM_ParseLine)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
 
 // One ordinary record into its data line.
 void BM_FormatDataLine(benchmark::State& state) {

@@ -5,12 +5,11 @@
 #include <optional>
 
 #include "file_layer.h"
-#include "fitting_data_line.h"
 #include "long_line_parser.h"
 #include "mathcad_table_impl.h"
-#include "output_line_queue.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
+#include "quildor/output_line_list.h"
 #include "quildor/messages.h"
 #include "quildor/rebar_format.h"
 #include "quildor/record_parser.h"
@@ -70,7 +69,7 @@ ReinforcementRecord ReadRecordInPieces(MathcadTable& table, const TableLine& lin
 // the record's data line, and what the observer hears of a suspect line.
 class RecordSteps {
 public:
-    RecordSteps(OutputLineQueue& lines, TableObserver* observer) : m_lines(lines), m_observer(observer) {}
+    RecordSteps(OutputLineList& lines, TableObserver* observer) : m_lines(lines), m_observer(observer) {}
 
     void Take(ReinforcementRecord record, const RecordDiagnostics& diagnostics) {
         ++m_lineNumber;
@@ -89,14 +88,14 @@ public:
             m_headerAdded[unit] = true;
             --m_headersLeft;
         }
-        m_lines.AddDataLine(record);
+        std::uint32_t overflowing = 0;
+        m_lines.Added(FormatDataLine(record, m_lines.Reserve(kMaxDataLineLength + 1), overflowing));
         if (continuation) m_lines.MarkCurrentLine();
         m_carriedLineCode = record.lineCode;
         m_carriedUnitKey = record.unitKey;
 
         if (m_observer) {
-            const std::uint32_t overflowing =
-                OwnOverflowingFields(DataLineFits(record) ? 0 : OverflowingFields(record), continuation);
+            overflowing = OwnOverflowingFields(overflowing, continuation);
             if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
                 diagnostics.extraNumberOffset != std::string_view::npos) {
                 m_observer->OnSuspectLine(m_lineNumber, record, continuation, diagnostics, overflowing);
@@ -105,7 +104,7 @@ public:
     }
 
 private:
-    OutputLineQueue& m_lines;
+    OutputLineList& m_lines;
     TableObserver* const m_observer;
     bool m_headerAdded[kUnitCount] = {};
     std::size_t m_headersLeft = kUnitCount;
@@ -114,18 +113,32 @@ private:
     std::size_t m_lineNumber = 0;
 };
 
-// Makes every line of the rebar input file from the table, in order, and
-// writes each into the target as soon as no later line can change it.
-void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& description,
-                 TableObserver* observer) {
-    // The lines are made and written on threads of their own while the
-    // table is read.
-    OutputLineQueue lines([&](const char* data, std::size_t size) { target.Write(data, size); },
-                          OutputLineQueue::kBatchRecords, OutputCapacity(table));
-    lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
+// A table this large is parsed in groups of lines on helper threads, where
+// the process may use more than one processor; a smaller one, line by line
+// on the run's thread, with nothing set up for it.
+constexpr std::uint64_t kLargeTable = 4 << 20;
 
-    RecordSteps steps(lines, observer);
-    RecordGroupParser parser(observer != nullptr);
+// The records of a small table, line by line.
+void TakeLineByLine(MathcadTable& table, RecordSteps& steps, bool withDiagnostics) {
+    TableLine line;
+    RecordDiagnostics diagnostics;
+    while (ReadTableLine(table, line)) {
+        if (!line.whole) {
+            diagnostics = {};
+            steps.Take(ReadRecordInPieces(table, line, diagnostics), diagnostics);
+        } else if (withDiagnostics) {
+            steps.Take(ParseReinforcementRecord(line.text, diagnostics), diagnostics);
+        } else {
+            steps.Take(ParseReinforcementRecord(line.text), kNoDiagnostics);
+        }
+    }
+}
+
+// The records of a large table, in groups of whole lines: while the
+// helpers parse one group, the run decides on the records of the one
+// before, in order.
+void TakeInGroups(MathcadTable& table, RecordSteps& steps, bool withDiagnostics) {
+    RecordGroupParser parser(withDiagnostics);
     TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
     bool parsing = false;  // a group under way, to be decided on
     TableLine line;
@@ -155,6 +168,24 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
             RecordDiagnostics diagnostics;
             steps.Take(ReadRecordInPieces(table, line, diagnostics), diagnostics);
         }
+    }
+}
+
+// Makes every line of the rebar input file from the table, in order, and
+// writes each into the target as soon as no later line can change it. The
+// target starts the disk on each block as it is written, so the disk works
+// while the table is read on.
+void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& description,
+                 TableObserver* observer) {
+    OutputLineList lines([&](const char* data, std::size_t size) { target.Write(data, size); },
+                         OutputCapacity(table));
+    lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
+    RecordSteps steps(lines, observer);
+    const bool large = MathcadTableAccess::Of(table).file.Facts().size >= kLargeTable;
+    if (large && RecordGroupParser::HelpersForThisMachine() > 0) {
+        TakeInGroups(table, steps, observer != nullptr);
+    } else {
+        TakeLineByLine(table, steps, observer != nullptr);
     }
     lines.Finish();
 }

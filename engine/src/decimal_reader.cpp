@@ -9,11 +9,6 @@
 #include <memory>
 #include <system_error>
 
-#if defined(__x86_64__) || defined(_M_X64)
-#include <emmintrin.h>
-#define QUILDOR_MANTISSA_SSE2 1
-#endif
-
 #include "digit_words.h"
 #include "nearest_double.h"
 
@@ -22,13 +17,13 @@ namespace {
 
 using namespace digits;
 
-// The digits of a number's mantissa: its first 19 (significant ones, or
-// in the block-at-a-time path simply the first) as a whole number, and what
+// The digits of a number's mantissa: its first 19 significant ones as a
+// whole number, and what
 // places them: the mantissa is digits * 10^(dropped digits - fraction
 // digits), but for the dropped digits' own value.
 struct Mantissa {
     std::uint64_t digits = 0;
-    int significantDigits = 0;     // kept in `digits` (leading zeros among them, in the block path)
+    int significantDigits = 0;     // kept in `digits`
     long long droppedDigits = 0;   // significant digits past the kept ones, that the scale counts
     long long fractionDigits = 0;  // digits after the point that the scale counts
     bool anyDigit = false;
@@ -82,90 +77,8 @@ const char* ReadDigitRun(const char* p, const char* end, Mantissa& m, bool after
     }
 }
 
-#if defined(QUILDOR_MANTISSA_SSE2)
-// Each 64-bit lane's eight digit values (0 to 9, first in the lowest byte)
-// as one whole number: pairs, then fours, then the eight.
-inline __m128i EightDigitLanes(__m128i digits) {
-    const __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
-                                        _mm_srli_epi16(digits, 8));
-    const __m128i quads = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
-    return _mm_add_epi64(_mm_mul_epu32(quads, _mm_set1_epi64x(10000)), _mm_srli_epi64(quads, 32));
-}
-
-// The fast path for a mantissa shorter than 32 characters, with at least
-// 33 more than its leading zeros to read: its digits, point and zeros found
-// from masks of one 32-byte block; its significant digits loaded again from
-// the first of them, those after the point one on, so that the point drops
-// out; and their first 19 places converted in the registers, eight digits a
-// lane, with no branch on how many there are. Null where it cannot.
-const char* ReadMantissaInBlock(const char* p, const char* end, Mantissa& m) {
-    const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    const auto bits = [](__m128i lowHalf, __m128i highHalf) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(lowHalf)) |
-               static_cast<std::uint32_t>(_mm_movemask_epi8(highHalf)) << 16;
-    };
-    const auto isDigit = [](__m128i text) {
-        const __m128i value = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-        return _mm_cmpeq_epi8(_mm_min_epu8(value, _mm_set1_epi8(9)), value);
-    };
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i low = load(p);
-    const __m128i high = load(p + 16);
-    const std::uint32_t digit = bits(isDigit(low), isDigit(high));
-    const std::uint32_t point = bits(_mm_cmpeq_epi8(low, _mm_set1_epi8('.')), _mm_cmpeq_epi8(high, _mm_set1_epi8('.')));
-    const auto whole = static_cast<unsigned>(std::countr_one(digit));
-    if (whole >= 31) return nullptr;
-    const bool hasPoint = ((point >> whole) & 1) != 0;
-    const unsigned fraction = hasPoint ? static_cast<unsigned>(std::countr_one(digit >> (whole + 1))) : 0;
-    const unsigned length = whole + hasPoint + fraction;
-    if (length >= 32) return nullptr;
-    const unsigned count = whole + fraction;  // digits, at most 31
-    // The first significant digit, in the text and among the digits.
-    const std::uint32_t zeroText = bits(_mm_cmpeq_epi8(low, zero), _mm_cmpeq_epi8(high, zero));
-    const auto first = static_cast<unsigned>(std::countr_zero((digit & ~zeroText) | std::uint32_t{1} << length));
-    const unsigned leading = first > whole ? first - 1 : first;
-    if (end - p < static_cast<std::ptrdiff_t>(33 + leading)) return nullptr;
-    // The significant digits: those before the point in place, those
-    // after it one on.
-    const __m128i lowIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i highIndex = _mm_add_epi8(lowIndex, _mm_set1_epi8(16));
-    const __m128i before = _mm_set1_epi8(static_cast<char>(static_cast<int>(whole) - static_cast<int>(leading)));
-    const auto pick = [](__m128i inPlace, __m128i next, __m128i keep) {
-        return _mm_or_si128(_mm_and_si128(keep, inPlace), _mm_andnot_si128(keep, next));
-    };
-    const char* const from = p + leading;
-    const __m128i digitsLow = pick(load(from), load(from + 1), _mm_cmplt_epi8(lowIndex, before));
-    const __m128i digitsHigh = pick(load(from + 16), load(from + 17), _mm_cmplt_epi8(highIndex, before));
-    const unsigned significant = count - leading;
-    const unsigned kept = std::min(significant, static_cast<unsigned>(kKeptDigits));
-    // The first 19 places, those past the kept digits zero: w is the kept
-    // digits times 10^(19 - kept), read as eight-digit lanes.
-    const __m128i keep = _mm_set1_epi8(static_cast<char>(kept));
-    const __m128i valuesLow = _mm_and_si128(_mm_sub_epi8(digitsLow, zero), _mm_cmplt_epi8(lowIndex, keep));
-    const __m128i valuesHigh = _mm_and_si128(_mm_sub_epi8(digitsHigh, zero), _mm_cmplt_epi8(highIndex, keep));
-    const __m128i lanesLow = EightDigitLanes(valuesLow);
-    const __m128i lanesHigh = EightDigitLanes(valuesHigh);
-    const auto lane = [](__m128i v) { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)); };
-    m.digits = lane(lanesLow) * 100000000000ULL + lane(_mm_unpackhi_epi64(lanesLow, lanesLow)) * 1000 +
-               lane(lanesHigh) / 100000;
-    m.significantDigits = kKeptDigits;
-    m.droppedDigits = static_cast<long long>(significant) - kKeptDigits;  // below 0 for fewer digits
-    m.fractionDigits = fraction;
-    m.anyDigit = count > 0;
-    const std::uint32_t zeros = bits(_mm_cmpeq_epi8(digitsLow, zero), _mm_cmpeq_epi8(digitsHigh, zero));
-    m.truncated = ((~zeros & ((std::uint32_t{1} << significant) - 1)) >> kept) != 0;
-    return p + length;
-}
-#endif
-
 // Reads digits with at most one point from `p`; returns where they end.
 const char* ReadMantissa(const char* p, const char* end, Mantissa& m) {
-#if defined(QUILDOR_MANTISSA_SSE2)
-    if (end - p >= 33) {
-        if (const char* q = ReadMantissaInBlock(p, end, m)) return q;
-        m = Mantissa{};
-    }
-#endif
     p = ReadDigitRun(p, end, m, false);
     if (p != end && *p == '.') p = ReadDigitRun(p + 1, end, m, true);
     return p;
@@ -200,7 +113,8 @@ bool ConvertExactly(const Mantissa& m, long long scale, double& value) {
     return true;
 }
 
-// The general conversion, correctly rounded by std::from_chars on the
+// The general conversion, where neither fast path answers: correctly
+// rounded by std::from_chars on the
 // number's own text, where the table wrote its exponent with e or E; one
 // written with d or D is first copied with e in its place, into a buffer on
 // the stack (on the heap only for a number longer than that buffer).

@@ -1,14 +1,11 @@
 #include "fitting_data_line.h"
 
 #include <array>
+#include <cstddef>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "data_line_columns.h"
 
@@ -109,8 +106,15 @@ std::uint64_t ColumnsWord(std::int32_t value) {
 void Store(char* out, std::uint64_t word) { std::memcpy(out, &word, sizeof word); }
 
 // The fields printed, in line order, by record position.
-constexpr std::size_t kPrinted[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-constexpr std::size_t kPrintedCount = std::size(kPrinted);
+constexpr std::size_t kPrintedCount = kRecordFieldCount - 1;
+constexpr std::array<std::size_t, kPrintedCount> kPrinted = [] {
+    std::array<std::size_t, kPrintedCount> printed{};
+    std::size_t i = 0;
+    for (std::size_t position = 0; position < kRecordFieldCount; ++position) {
+        if (columns::Printed(position)) printed[i++] = position;
+    }
+    return printed;
+}();
 
 // The whole numbers that fit each printed field's columns: from `lowest`
 // on, at most `span` more (a minus sign takes a column).
@@ -131,7 +135,7 @@ constexpr FitRanges kFits = [] {
         const int columns = kField[kPrinted[i]];
         // The key fits either layout.
         const std::int64_t lowest = 1 - PowerOfTen(columns - 1);
-        const std::int64_t highest = PowerOfTen(kPrinted[i] == 1 ? columns::kLongKey : columns) - 1;
+        const std::int64_t highest = PowerOfTen(kPrinted[i] == columns::kKey ? columns::kLongKey : columns) - 1;
         ranges.lowest[i] = static_cast<std::uint32_t>(lowest);
         ranges.span[i] = static_cast<std::uint32_t>(highest - lowest);
     }
@@ -139,16 +143,11 @@ constexpr FitRanges kFits = [] {
 }();
 
 // Truncated toward zero; beyond the 32-bit range, and for a value that is
-// not a number, the lowest 32-bit value, which fits no field. On x86 that
-// is what the processor's conversion gives.
+// not a number, the lowest 32-bit value, which fits no field.
 std::int32_t TruncatedOrLowest(double value) {
-#if defined(__SSE2__)
-    return _mm_cvttsd_si32(_mm_set_sd(value));
-#else
     constexpr double kLimit = 2147483648.0;
     return value > -kLimit && value < kLimit ? static_cast<std::int32_t>(value)
                                              : std::numeric_limits<std::int32_t>::min();
-#endif
 }
 
 // Where each printed field begins on the line.
@@ -157,36 +156,47 @@ constexpr std::array<std::size_t, kPrintedCount> kOffsets = [] {
     std::size_t at = columns::kLeadingBlanks;
     for (std::size_t i = 0; i < kPrintedCount; ++i) {
         offsets[i] = at;
-        at += kPrinted[i] == 1 ? columns::kKeyAndBlanks : kField[kPrinted[i]];
+        at += kPrinted[i] == columns::kKey ? columns::kKeyAndBlanks : kField[kPrinted[i]];
     }
     return offsets;
 }();
 
 constexpr std::size_t kLast = kPrintedCount - 1;
-static_assert(kOffsets[kLast] + kField[15] + columns::kTrailingBlanks + 2 == kFittingDataLineLength);
-// The last field's word holds the blanks after it and the line end too.
-static_assert(kField[15] + columns::kTrailingBlanks + 2 == sizeof(std::uint64_t));
-// The leading blank goes with the first field's word.
+
+// Where the layout leaves what this path is built for, the build stops:
+// each field is one word of at most six columns (the tables hold six),
+// stored at its offset, the next field's store overwriting what reaches
+// past it; the leading blank goes with the line code's word; the key's
+// word and a word of blanks together cover the key and its blanks; the
+// last field's word holds the blanks after it and the line end, and ends
+// the line.
+constexpr bool FieldsFitAWord() {
+    for (std::size_t position : kPrinted) {
+        if (kField[position] < 1 || kField[position] > 6) return false;
+    }
+    return columns::kLongKey <= 6;
+}
+static_assert(FieldsFitAWord());
+static_assert(kPrinted[0] == columns::kLineCode && kPrinted[1] == columns::kKey && kPrinted[kLast] == columns::kLast);
 static_assert(columns::kLeadingBlanks == 1);
+static_assert(columns::kKeyAndBlanks >= 8 && columns::kKeyAndBlanks <= 16);
+static_assert(kField[columns::kLast] + columns::kTrailingBlanks + columns::kLineEnd == sizeof(std::uint64_t));
+static_assert(kOffsets[kLast] + sizeof(std::uint64_t) == kFittingDataLineLength);
 
 // The printed values in line order, as they are to be truncated.
+// (The record's fields stand in record order, as doubles, one after the
+// other: its bytes are the sixteen values by position.)
+static_assert(sizeof(ReinforcementRecord) == kRecordFieldCount * sizeof(double) &&
+              offsetof(ReinforcementRecord, whole3) == columns::kLast * sizeof(double));
 std::array<double, kPrintedCount> Untruncated(const ReinforcementRecord& r) {
-    using columns::Thousandths;
-    return {r.lineCode,
-            r.unitKey,
-            r.whole4,
-            r.whole2,
-            r.digitA,
-            r.digitB,
-            Thousandths(r.scaled[0]),
-            Thousandths(r.scaled[1]),
-            Thousandths(r.scaled[2]),
-            Thousandths(r.scaled[3]),
-            Thousandths(r.scaled[4]),
-            Thousandths(r.scaled[5]),
-            Thousandths(r.scaled[6]),
-            Thousandths(r.scaled[7]),
-            r.whole3};
+    double fields[kRecordFieldCount];
+    std::memcpy(fields, &r, sizeof fields);
+    std::array<double, kPrintedCount> values;
+    for (std::size_t i = 0; i < kPrintedCount; ++i) {
+        const double value = fields[kPrinted[i]];
+        values[i] = columns::InThousandths(kPrinted[i]) ? columns::Thousandths(value) : value;
+    }
+    return values;
 }
 
 bool Fits(std::size_t index, std::int32_t whole) {
@@ -201,7 +211,7 @@ std::uint64_t FieldWord(double untruncated, bool& fits) {
     const std::int32_t whole = TruncatedOrLowest(untruncated);
     fits &= Fits(kIndex, whole);
     constexpr std::size_t kPosition = kPrinted[kIndex];
-    return ColumnsWord<kPosition == 1 ? columns::kLongKey : kField[kPosition]>(whole);
+    return ColumnsWord<kPosition == columns::kKey ? columns::kLongKey : kField[kPosition]>(whole);
 }
 
 // The fields between the key and the last, each whole in its columns.
@@ -213,66 +223,6 @@ void PutMiddleFields(char* line, const std::array<double, kPrintedCount>& values
 
 }  // namespace
 
-#if defined(__SSE2__)
-// The same ranges by record position, two and four at a time: the field
-// never printed fits any value; those in thousandths are scaled, the others
-// taken times one plus zero, which leaves every value as it is (-0 becomes
-// +0, which truncates alike).
-struct PositionFits {
-    alignas(16) std::array<double, kRecordFieldCount> scale{};
-    alignas(16) std::array<double, kRecordFieldCount> offset{};
-    alignas(16) std::array<std::uint32_t, kRecordFieldCount> lowest{};
-    alignas(16) std::array<std::uint32_t, kRecordFieldCount> highest{};  // the span, its sign bit flipped
-};
-
-constexpr PositionFits kPositionFits = [] {
-    PositionFits fits;
-    for (std::size_t position = 0; position < kRecordFieldCount; ++position) {
-        const bool scaled = columns::InThousandths(position);
-        fits.scale[position] = scaled ? 1000.0 : 1.0;
-        fits.offset[position] = scaled ? 0.5 : 0.0;
-        fits.lowest[position] = 0x80000000u;
-        fits.highest[position] = 0xFFFFFFFFu ^ 0x80000000u;
-    }
-    for (std::size_t i = 0; i < kPrintedCount; ++i) {
-        fits.lowest[kPrinted[i]] = kFits.lowest[i];
-        fits.highest[kPrinted[i]] = kFits.span[i] ^ 0x80000000u;
-    }
-    return fits;
-}();
-static_assert(sizeof(ReinforcementRecord) == kRecordFieldCount * sizeof(double));
-#endif
-
-// As PutFittingDataLine decides it: on x86-64 all sixteen values at once,
-// truncated as cvttsd2si truncates them.
-bool DataLineFits(const ReinforcementRecord& record) {
-#if defined(__SSE2__)
-    double values[kRecordFieldCount];
-    std::memcpy(values, &record, sizeof values);
-    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    __m128i outside = _mm_setzero_si128();
-    for (std::size_t at = 0; at < kRecordFieldCount; at += 4) {
-        const auto truncated = [&](std::size_t i) {
-            const __m128d value = _mm_loadu_pd(values + i);
-            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(value, _mm_load_pd(kPositionFits.scale.data() + i)),
-                                               _mm_load_pd(kPositionFits.offset.data() + i)));
-        };
-        const __m128i whole = _mm_unpacklo_epi64(truncated(at), truncated(at + 2));
-        const __m128i lowest = _mm_load_si128(reinterpret_cast<const __m128i*>(kPositionFits.lowest.data() + at));
-        const __m128i highest = _mm_load_si128(reinterpret_cast<const __m128i*>(kPositionFits.highest.data() + at));
-        // (whole - lowest) > span, unsigned, as a signed compare.
-        const __m128i above = _mm_xor_si128(_mm_sub_epi32(whole, lowest), sign);
-        outside = _mm_or_si128(outside, _mm_cmpgt_epi32(above, highest));
-    }
-    return _mm_movemask_epi8(outside) == 0;
-#else
-    const std::array<double, kPrintedCount> values = Untruncated(record);
-    bool fits = true;
-    for (std::size_t i = 0; i < kPrintedCount; ++i) fits &= Fits(i, TruncatedOrLowest(values[i]));
-    return fits;
-#endif
-}
-
 bool PutFittingDataLine(const ReinforcementRecord& record, char* out) {
     if constexpr (std::endian::native != std::endian::little) {
         return false;
@@ -280,19 +230,20 @@ bool PutFittingDataLine(const ReinforcementRecord& record, char* out) {
         // Field by field, each word reaching past its field; the next
         // field's store, at a higher offset, overwrites what it must. One
         // test at the end: a value that does not fit, or is not a number,
-        // leaves the line to the general path (as DataLineFits tells).
+        // leaves the line to the general path.
         const std::array<double, kPrintedCount> values = Untruncated(record);
         bool fits = true;
         Store(out, ' ' | (FieldWord<0>(values[0], fits) << 8));
         // The key in its layout's columns, then blanks to the next field.
         Store(out + kOffsets[2] - sizeof(std::uint64_t), kBlankBytes);
-        const unsigned shortKey = (8 * (columns::kLongKey - kField[1])) * (record.unitKey < columns::kLongKeyFrom);
+        const unsigned shortKey =
+            (8 * (columns::kLongKey - kField[columns::kKey])) * (record.unitKey < columns::kLongKeyFrom);
         const std::uint64_t key = FieldWord<1>(values[1], fits);
         Store(out + kOffsets[1], (key >> shortKey) | (kBlankBytes << (8 * columns::kLongKey - shortKey)));
         PutMiddleFields(out, values, fits, std::make_index_sequence<kLast - 2>());
-        constexpr std::uint64_t kLineEnd = std::uint64_t{'\r'} << 48 | std::uint64_t{'\n'} << 56;
+        constexpr std::uint64_t kCrLf = std::uint64_t{'\r'} << 48 | std::uint64_t{'\n'} << 56;
         const std::uint64_t last = FieldWord<kLast>(values[kLast], fits);
-        Store(out + kOffsets[kLast], (last & 0x0000FFFFFFFFFFFFULL) | kLineEnd);
+        Store(out + kOffsets[kLast], (last & 0x0000FFFFFFFFFFFFULL) | kCrLf);
         return fits;
     }
 }

@@ -6,17 +6,13 @@
 
 #include <cstddef>
 
+#include "data_line_columns.h"
 #include "quildor/reinforcement_record.h"
 
 namespace quildor {
 
 // The length of such a line, CR LF included.
-inline constexpr std::size_t kFittingDataLineLength = 77;
-
-// Whether every printed value of the record fits its columns (the key's in
-// either layout): the line is then kFittingDataLineLength long, and no field
-// overflows.
-bool DataLineFits(const ReinforcementRecord& record);
+inline constexpr std::size_t kFittingDataLineLength = columns::kFittingLineLength;
 
 // When every printed value of the record fits its columns (and the machine
 // keeps a word's first byte lowest), writes the record's data line as the

@@ -1,65 +1,20 @@
 #include "free_layout.h"
 
-#include <array>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <span>
 
 #include "digit_words.h"
 #include "fixed_columns.h"
-#include "free_layout_packed.h"
 #include "quildor/decimal_reader.h"
-#include "vector_instructions.h"
+#include "simd/kernels.h"
 
 namespace quildor::free_layout {
 namespace {
 
-using fixed::Level;
 constexpr std::size_t kNone = std::string_view::npos;
 constexpr std::size_t kBlock = 64;
 constexpr std::size_t kWords = kMaxLineLength / kBlock + 1;  // and one of blanks past the end
-
-// One bit a character of a 64-byte block: set for a blank (space, tab,
-// newline, vertical tab, form feed, CR), as digits::IsSpace has it.
-std::uint64_t BlankBitsScalar(const char* block) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < kBlock; ++i) bits |= std::uint64_t{digits::IsSpace(block[i])} << i;
-    return bits;
-}
-
-#if defined(QUILDOR_X86)
-__attribute__((target("sse2"))) inline std::uint64_t BlankBitsSse2(const char* block) {
-    std::uint64_t bits = 0;
-    for (std::size_t at = 0; at < kBlock; at += 16) {
-        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
-        const __m128i control = _mm_sub_epi8(text, _mm_set1_epi8('\t'));  // tab to CR: 0 to 4
-        const __m128i isControl = _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control);
-        const __m128i isBlank = _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8(' ')), isControl);
-        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(isBlank))) << at;
-    }
-    return bits;
-}
-
-__attribute__((target("avx2"))) inline std::uint64_t BlankBitsAvx2(const char* block) {
-    std::uint64_t bits = 0;
-    for (std::size_t at = 0; at < kBlock; at += 32) {
-        const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + at));
-        const __m256i control = _mm256_sub_epi8(text, _mm256_set1_epi8('\t'));
-        const __m256i isControl = _mm256_cmpeq_epi8(_mm256_min_epu8(control, _mm256_set1_epi8(4)), control);
-        const __m256i isBlank = _mm256_or_si256(_mm256_cmpeq_epi8(text, _mm256_set1_epi8(' ')), isControl);
-        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(isBlank))) << at;
-    }
-    return bits;
-}
-
-__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t BlankBitsAvx512(const char* block) {
-    const __m512i text = _mm512_loadu_si512(block);
-    const __mmask64 isControl = _mm512_cmple_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('\t')), _mm512_set1_epi8(4));
-    return isControl | _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(' '));
-}
-#endif
 
 // A line shorter than a block (but of eight characters at least), copied
 // into one with blanks after it: copies of fixed sizes, overlapping.
@@ -78,89 +33,24 @@ inline void CopyShortLine(const char* text, std::size_t size, char (&block)[kBlo
     }
 }
 
-// The blank mask of a whole line, one level's compares for each block; the
-// last, partial block is the line's last 64 bytes, shifted, or for a short
-// line a padded copy. Bits past the line's end are set.
-#define QUILDOR_FILL_BLANKS(BITS)                                                          \
-    std::size_t at = 0;                                                                    \
-    for (; at + kBlock <= size; at += kBlock) blank[at / kBlock] = BITS(text + at);       \
-    if (at < size) {                                                                       \
-        const std::size_t rest = size - at;                                                \
-        std::uint64_t bits;                                                                \
-        if (size >= kBlock) {                                                              \
-            bits = BITS(text + size - kBlock) >> (kBlock - rest);                          \
-        } else {                                                                           \
-            char block[kBlock];                                                            \
-            CopyShortLine(text, size, block);                                              \
-            bits = BITS(block);                                                            \
-        }                                                                                  \
-        blank[at / kBlock] = bits | (~std::uint64_t{0} << rest);                           \
-    }
-
-using BlankFill = void (*)(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]);
-
-void FillScalar(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
-    QUILDOR_FILL_BLANKS(BlankBitsScalar)
-}
-
-#if defined(QUILDOR_X86)
-__attribute__((target("sse2"))) void FillSse2(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
-    QUILDOR_FILL_BLANKS(BlankBitsSse2)
-}
-
-__attribute__((target("avx2"))) void FillAvx2(const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
-    QUILDOR_FILL_BLANKS(BlankBitsAvx2)
-}
-
-__attribute__((target("avx512f,avx512bw"))) void FillAvx512(const char* text, std::size_t size,
-                                                            std::uint64_t (&blank)[kWords]) {
-    QUILDOR_FILL_BLANKS(BlankBitsAvx512)
-}
-#endif
-
-#undef QUILDOR_FILL_BLANKS
-
-BlankFill FillFor(Level level) {
-    switch (level) {
-#if defined(QUILDOR_X86)
-        case Level::Sse2: return FillSse2;
-        case Level::Avx2: return FillAvx2;
-        case Level::Avx512: return FillAvx512;
-#endif
-        default: return FillScalar;
-    }
-}
-
-// Whether a level's blank mask is the scalar one on every byte value, in
-// every position of a block: the self-check before a level is trusted.
-bool AgreesWithTheScalarMask(Level level) {
-    const BlankFill fill = FillFor(level);
-    char text[4 * kBlock];
-    for (std::size_t shift = 0; shift < 4; ++shift) {
-        for (std::size_t i = 0; i < sizeof text; ++i) text[i] = static_cast<char>((i * 37 + shift * 101) % 256);
-        std::uint64_t got[kWords];
-        std::uint64_t expected[kWords];
-        fill(text, sizeof text, got);
-        FillScalar(text, sizeof text, expected);
-        if (std::memcmp(got, expected, 4 * sizeof(std::uint64_t)) != 0) return false;
-    }
-    return true;
-}
-
-// The blank mask for the level the fixed-column reader runs at, or the
-// best one below it that passed its self-check.
-BlankFill ChosenFill() {
-    static const std::array<bool, 4> trusted = [] {
-        std::array<bool, 4> levels{};
-        for (Level level : {Level::None, Level::Sse2, Level::Avx2, Level::Avx512}) {
-            levels[static_cast<std::size_t>(level)] =
-                level == Level::None || (fixed::LevelAvailable(level) && AgreesWithTheScalarMask(level));
+// The blank mask of a whole line, a block at a time; the last, partial
+// block is the line's last 64 bytes, shifted, or for a short line a padded
+// copy. Bits past the line's end are set.
+void FillBlanks(simd::BlankMask mask, const char* text, std::size_t size, std::uint64_t (&blank)[kWords]) {
+    std::size_t at = 0;
+    for (; at + kBlock <= size; at += kBlock) blank[at / kBlock] = mask(text + at);
+    if (at < size) {
+        const std::size_t rest = size - at;
+        std::uint64_t bits;
+        if (size >= kBlock) {
+            bits = mask(text + size - kBlock) >> (kBlock - rest);
+        } else {
+            char block[kBlock];
+            CopyShortLine(text, size, block);
+            bits = mask(block);
         }
-        return levels;
-    }();
-    auto level = static_cast<std::size_t>(fixed::ActiveLevel());
-    while (!trusted[level]) --level;
-    return FillFor(static_cast<Level>(level));
+        blank[at / kBlock] = bits | (~std::uint64_t{0} << rest);
+    }
 }
 
 // The items of the line, from its blank mask: where the first seventeen
@@ -259,12 +149,11 @@ bool ReadItem(const char* text, std::size_t size, const Items& items, std::size_
     return ReadDecimal(text + items.begin[i], text + size, value) == text + items.end[i];
 }
 
-// Reads the line's items found from its blank mask: the path for every
-// level, and what the byte-permute path must agree with.
-Outcome ReadItems(const char* text, std::size_t size, double (&values)[kRecordFieldCount],
+// Reads the line's items found from its blank mask.
+bool ReadItems(simd::BlankMask mask, const char* text, std::size_t size, double (&values)[kRecordFieldCount],
                   std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra) {
     std::uint64_t blank[kWords];
-    ChosenFill()(text, size, blank);
+    FillBlanks(mask, text, size, blank);
     blank[(size - 1) / kBlock + 1] = ~std::uint64_t{0};
     Items items;
     FindItems(blank, size, items);
@@ -277,131 +166,27 @@ Outcome ReadItems(const char* text, std::size_t size, double (&values)[kRecordFi
         char columns[fixed::kLineLength];
         SetColumns(text, items, fields, tooLong, columns);
         std::uint8_t columnStarts[fixed::kColumns];
-        if (fixed::ReadFixedColumns(columns, values, columnStarts)) {
+        if (fixed::ReadColumns(columns, values, columnStarts) == fixed::kAllColumns) {
             for (unsigned rest = tooLong; rest != 0; rest &= rest - 1) {
                 const auto i = static_cast<std::size_t>(std::countr_zero(rest));
-                if (!ReadItem(text, size, items, i, values[i])) return Outcome::Refused;
+                if (!ReadItem(text, size, items, i, values[i])) return false;
             }
-            return Outcome::Columns;
+            return true;
         }
     }
-    for (std::size_t i = 0; i < fields; ++i) {
-        if (!ReadItem(text, size, items, i, values[i])) return Outcome::Refused;
-    }
-    for (std::size_t i = fields; i < kRecordFieldCount; ++i) values[i] = 0;
-    return Outcome::OneByOne;
+    // Read one by one, the numbers would cost more than the general
+    // reader's reading of them.
+    return false;
 }
-
-// Lines the packed path, in either form, must read as ReadItems does, before it is
-// trusted: items across the 64-byte edge, blanks before and after, tabs, a
-// CR, fewer fields and more, the longest line it takes.
-constexpr std::string_view kPackedSamples[] = {
-    "1 101 7.000 12.00 5.000 1.000 0 10.50 2.250 0.333 0.01250 -1.250 3.000 0 0 14.90",
-    "\t-1\t999\t-0.0001\t9999999\t-999999\t.000001\t5.\t-.500\t1234.5\t-123.45\t0.00001\t9.99999\t-0.000"
-    "\t-0.\t1000000\t0.500\r",
-    "   12   804   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000  ",
-    "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18",
-    "      3.5      -2",
-    "12345678",
-    "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 40 41 4",
-};
-
-constexpr bool PackedCanTake(std::span<const std::string_view> lines) {
-    for (std::string_view line : lines) {
-        if (line.size() < 8 || line.size() > packed::kMaxLineLength) return false;
-    }
-    return true;
-}
-static_assert(PackedCanTake(kPackedSamples));
-
-using PackedRead = bool (*)(const char* text, std::size_t size, double (&values)[kRecordFieldCount],
-                            std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra);
-
-PackedRead PackedReadOf(PackedForm form) {
-    switch (form) {
-        case PackedForm::BytePermutes: return packed::Read;
-        case PackedForm::WordPermutes: return packed::ReadWithWordPermutes;
-        case PackedForm::None: break;
-    }
-    return nullptr;
-}
-
-bool MachineHasForm(PackedForm form) {
-    switch (form) {
-        case PackedForm::BytePermutes: return packed::MachineHas();
-        case PackedForm::WordPermutes: return packed::MachineHasWordPermutes();
-        case PackedForm::None: break;
-    }
-    return true;
-}
-
-bool SameReading(PackedRead packedRead, std::string_view line) {
-    double expected[kRecordFieldCount], got[kRecordFieldCount];
-    std::size_t expectedStarts[kRecordFieldCount], gotStarts[kRecordFieldCount];
-    std::size_t expectedFields = 0, gotFields = 0, expectedExtra = 0, gotExtra = 0;
-    const Outcome outcome = ReadItems(line.data(), line.size(), expected, expectedStarts, expectedFields, expectedExtra);
-    const bool read = packedRead(line.data(), line.size(), got, gotStarts, gotFields, gotExtra);
-    if (!read) return outcome != Outcome::Columns;  // it may refuse only what needs more than columns
-    return outcome == Outcome::Columns && gotFields == expectedFields && gotExtra == expectedExtra &&
-           std::memcmp(got, expected, sizeof got) == 0 &&
-           std::memcmp(gotStarts, expectedStarts, gotFields * sizeof gotStarts[0]) == 0;
-}
-
-// Whether each form is on this machine and reads the samples as
-// ReadItems does: the self-check before a form is trusted.
-bool PackedTrusted(PackedForm form) {
-    static const std::array<bool, 3> trusted = [] {
-        std::array<bool, 3> forms{};
-        for (PackedForm each : {PackedForm::WordPermutes, PackedForm::BytePermutes}) {
-            bool same = MachineHasForm(each);
-            for (std::string_view line : kPackedSamples) same = same && SameReading(PackedReadOf(each), line);
-            forms[static_cast<std::size_t>(each)] = same;
-        }
-        return forms;
-    }();
-    return trusted[static_cast<std::size_t>(form)];
-}
-
-std::atomic<PackedForm> g_packedMost{PackedForm::BytePermutes};
 
 }  // namespace
 
-PackedForm PackedInUse() {
-    if (fixed::ActiveLevel() != Level::Avx512) return PackedForm::None;
-    auto form = static_cast<int>(g_packedMost.load(std::memory_order_relaxed));
-    while (form > 0 && !PackedTrusted(static_cast<PackedForm>(form))) --form;
-    return static_cast<PackedForm>(form);
-}
-
-PackedForm PackedFormOfTheMachine() {
-    for (PackedForm form : {PackedForm::BytePermutes, PackedForm::WordPermutes}) {
-        if (MachineHasForm(form)) return form;
-    }
-    return PackedForm::None;
-}
-
-const char* PackedFormName(PackedForm form) {
-    switch (form) {
-        case PackedForm::BytePermutes: return "byte permutes";
-        case PackedForm::WordPermutes: return "word permutes";
-        case PackedForm::None: break;
-    }
-    return "none";
-}
-
-Outcome Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
+bool Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
              std::size_t& fields, std::size_t& extra) {
     const std::size_t size = line.size();
-    if (!digits::kWordAtATime || size < 8 || size > kMaxLineLength) return Outcome::Refused;
-    if (size <= packed::kMaxLineLength) {
-        const PackedRead read = PackedReadOf(PackedInUse());
-        if (read && read(line.data(), size, values, starts, fields, extra)) return Outcome::Packed;
-    }
-    return ReadItems(line.data(), size, values, starts, fields, extra);
+    const simd::BlankMask mask = simd::Active().blankMask;
+    if (mask == nullptr || !digits::kWordAtATime || size < 8 || size > kMaxLineLength) return false;
+    return ReadItems(mask, line.data(), size, values, starts, fields, extra);
 }
-
-namespace testing {
-void UsePacked(PackedForm most) { g_packedMost.store(most, std::memory_order_relaxed); }
-}  // namespace testing
 
 }  // namespace quildor::free_layout

@@ -8,6 +8,9 @@
 #include "fitting_data_line.h"
 
 namespace quildor {
+
+static_assert(columns::kLongestLine <= kMaxDataLineLength);
+
 namespace {
 
 using columns::InThousandths;
@@ -82,7 +85,7 @@ std::string FormatDescriptionLine(std::string_view description) {
 
 int FieldColumns(const ReinforcementRecord& record, std::size_t position) {
     if (position >= kRecordFieldCount) return 0;
-    return position == 1 && LongLayout(record) ? columns::kLongKey : columns::kField[position];
+    return position == columns::kKey && LongLayout(record) ? columns::kLongKey : columns::kField[position];
 }
 
 namespace {
@@ -99,9 +102,10 @@ std::size_t PutDataLine(const ReinforcementRecord& record, char* out, std::uint3
         const double value = RecordField(record, position);
         const std::int32_t printed = InThousandths(position) ? ToThousandths(value) : ToWhole(value);
         p = PutNumber(p, printed, columns, overflowing, 1u << position);
-        if (position == 1) p = PutBlanks(p, columns::kKeyAndBlanks - columns);
+        if (position == columns::kKey) p = PutBlanks(p, columns::kKeyAndBlanks - columns);
     }
     p = PutBlanks(p, columns::kTrailingBlanks);
+    static_assert(columns::kLineEnd == 2);
     *p++ = '\r';
     *p++ = '\n';
     return static_cast<std::size_t>(p - out);
@@ -128,7 +132,7 @@ std::string FormatDataLine(const ReinforcementRecord& record) {
 std::uint32_t OverflowingFields(const ReinforcementRecord& record) {
     std::uint32_t overflowing = 0;
     for (std::size_t position = 0; position < kRecordFieldCount; ++position) {
-        if (position == 2) continue;
+        if (!columns::Printed(position)) continue;
         const double value = RecordField(record, position);
         const std::int32_t printed = InThousandths(position) ? ToThousandths(value) : ToWhole(value);
         if (PrintedWidth(printed) > FieldColumns(record, position)) overflowing |= 1u << position;

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
-#include <thread>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
 
 namespace quildor {
 namespace {
@@ -18,6 +24,24 @@ constexpr std::size_t kMostHelpers = 3;
 
 constexpr std::size_t kMachinesHelpers = ~std::size_t{0};
 std::atomic<std::size_t> g_helpers{kMachinesHelpers};  // or as a test set it
+std::atomic<bool> g_failHelpers{false};
+
+// The processors this process may run on (taskset, a job's limits), not
+// all the machine has.
+std::size_t ProcessorsAllowed() {
+#if defined(_WIN32)
+    DWORD_PTR process = 0, system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
+    std::size_t count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+#else
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+}
 
 }  // namespace
 
@@ -25,10 +49,16 @@ RecordGroupParser::RecordGroupParser(bool withDiagnostics) : m_withDiagnostics(w
 
 std::size_t RecordGroupParser::HelpersForThisMachine() {
     if (const std::size_t set = g_helpers.load(std::memory_order_relaxed); set != kMachinesHelpers) return set;
-    // The run's thread and the one that makes the output lines each keep a
-    // processor of their own.
-    const unsigned processors = std::thread::hardware_concurrency();
-    return processors > 2 ? std::min<std::size_t>(processors - 2, kMostHelpers) : 0;
+    // QUILDOR_PARSE_HELPERS=N sets the count (0: one thread), for the
+    // benchmark and bug reports.
+    if (const char* named = std::getenv("QUILDOR_PARSE_HELPERS"); named != nullptr && *named != '\0') {
+        char* end = nullptr;
+        const unsigned long helpers = std::strtoul(named, &end, 10);
+        if (*end == '\0') return std::min<std::size_t>(helpers, kMostHelpers);
+    }
+    // The run's thread keeps a processor of its own.
+    const std::size_t processors = ProcessorsAllowed();
+    return processors > 1 ? std::min(processors - 1, kMostHelpers) : 0;
 }
 
 std::vector<std::string_view>& RecordGroupParser::NextLines() {
@@ -71,7 +101,10 @@ void RecordGroupParser::Start() {
         const std::size_t to = std::min(from + share, count);
         // Were a helper not started, those it has are waited for, then the failure said.
         try {
-            m_helpers[h]->Start([this, &slot, from, to] { ParseRange(slot, from, to); });
+            m_helpers[h]->Start([this, &slot, from, to] {
+                if (g_failHelpers.load(std::memory_order_relaxed)) throw std::bad_alloc();
+                ParseRange(slot, from, to);
+            });
         } catch (...) {
             Wait();
             throw;
@@ -99,6 +132,8 @@ namespace testing {
 void UseParseHelpers(std::optional<std::size_t> helpers) {
     g_helpers.store(helpers ? *helpers : kMachinesHelpers, std::memory_order_relaxed);
 }
+
+void FailParseHelpers(bool fail) { g_failHelpers.store(fail, std::memory_order_relaxed); }
 }  // namespace testing
 
 }  // namespace quildor

@@ -32,7 +32,8 @@ public:
     RecordGroupParser(const RecordGroupParser&) = delete;
     RecordGroupParser& operator=(const RecordGroupParser&) = delete;
 
-    // The helpers the machine's processors leave room for.
+    // The helpers the processors this process may use leave room for
+    // (one for the run's own thread), at most three.
     static std::size_t HelpersForThisMachine();
 
     // The next group's lines, empty, to be filled (at most kGroupLines).
@@ -72,6 +73,9 @@ private:
 namespace testing {
 // Makes later runs use this many helpers; nullopt gives back the machine's.
 void UseParseHelpers(std::optional<std::size_t> helpers);
+// Makes every share a helper is given fail (as with exhausted memory), or
+// no longer.
+void FailParseHelpers(bool fail);
 }  // namespace testing
 
 }  // namespace quildor

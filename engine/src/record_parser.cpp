@@ -101,7 +101,9 @@ ReinforcementRecord RecordOf(const double (&values)[kRecordFieldCount]) {
     return record;
 }
 
-ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics) {
+ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics, ReadPath* path = nullptr) {
+    ReadPath ignored;
+    ReadPath& taken = path ? *path : ignored;
     double values[kRecordFieldCount];
     if (diagnostics) {
         diagnostics->stopOffset = kNone;
@@ -120,17 +122,20 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics)
                 for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics->fieldStart[i] = columns.starts[i];
                 diagnostics->fieldsRead = kRecordFieldCount;
             }
+            taken = ReadPath::Columns;
             return RecordOf(columns.values);
         }
         if (fixed::MostlyColumns(columns.read)) {
             ReadNumberByNumber(text, values, diagnostics, &columns);
+            taken = ReadPath::MostlyColumns;
             return RecordOf(values);
         }
     }
     std::size_t starts[kRecordFieldCount];
     std::size_t fields = 0;
     std::size_t extra = kNone;
-    if (free_layout::Read(text, values, starts, fields, extra) != free_layout::Outcome::Refused) {
+    if (free_layout::Read(text, values, starts, fields, extra)) {
+        taken = ReadPath::BlankSeparatedColumns;
         if (diagnostics) {
             for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics->fieldStart[i] = i < fields ? starts[i] : kNone;
             diagnostics->fieldsRead = fields;
@@ -142,6 +147,7 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics)
         return RecordOf(values);
     }
     ReadNumberByNumber(text, values, diagnostics);
+    taken = ReadPath::General;
     return RecordOf(values);
 }
 
@@ -157,6 +163,10 @@ ReinforcementRecord ParseNumberByNumber(std::string_view line, RecordDiagnostics
     diagnostics.extraNumberOffset = kNone;
     ReadNumberByNumber(line, values, &diagnostics);
     return RecordOf(values);
+}
+
+ReinforcementRecord ParseTakingPath(std::string_view line, RecordDiagnostics& diagnostics, ReadPath& path) {
+    return Parse(line, &diagnostics, &path);
 }
 }  // namespace testing
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "byte_scan.h"
+#include "simd/find_byte.h"
 #include "quildor/file_failure.h"
 
 namespace quildor {

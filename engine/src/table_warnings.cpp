@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "quildor/rebar_format.h"
+#include "data_line_columns.h"
 #include "table_findings.h"
 
 namespace quildor {
 namespace findings {
 namespace {
-
-constexpr std::size_t kScaledFirst = 7;
-constexpr std::size_t kScaledLast = 14;
 
 char* Put(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
@@ -43,8 +41,7 @@ char* PutCharacter(char* out, char c) {
 
 std::int32_t PrintedValue(const ReinforcementRecord& record, std::size_t position) {
     const double value = RecordField(record, position);
-    return position >= kScaledFirst && position <= kScaledLast ? ToThousandths(value)
-                                                               : ToWhole(value);
+    return columns::InThousandths(position) ? ToThousandths(value) : ToWhole(value);
 }
 
 char* PutStop(char* out, const Finding& stop) {

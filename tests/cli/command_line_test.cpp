@@ -320,6 +320,24 @@ TEST(Converter, OutOfMemoryIsSaidAndLeavesTheTargetAsItWas) {
         }
     }
 }
+
+// The run keeps to its few megabytes whatever the table's length: with
+// every block of 2 MiB or more refused, 100,000 lines (5 MB, a table large
+// enough to be parsed in groups) convert as they do without the limit,
+// warnings and all, on one thread and on helpers.
+TEST(Converter, ALargeTableNeedsNoBlockOfTwoMegabytes) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", RepeatedTable(50'000));
+    ASSERT_EQ(Convert(dir.path(), {"-d", "Box 7", "free.inp"}).exitCode, 0);
+    for (const char* helpers : {"0", "1", "3"}) {
+        ProcessOptions options;
+        options.environment = {std::string("LD_PRELOAD=") + QUILDOR_REFUSE_ALLOCATIONS,
+                               "REFUSE_ALLOCATIONS_FROM=2097152", std::string("QUILDOR_PARSE_HELPERS=") + helpers};
+        const ProcessResult r = Convert(dir.path(), {"-d", "Box 7", "bound.inp"}, options);
+        EXPECT_EQ(r.exitCode, 0) << helpers << " helpers: " << r.err;
+        EXPECT_EQ(ReadFile(dir / "bound.inp"), ReadFile(dir / "free.inp")) << helpers << " helpers";
+    }
+}
 #endif
 
 #if defined(QUILDOR_REFUSE_ALLOCATIONS)

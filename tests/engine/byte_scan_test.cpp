@@ -1,4 +1,4 @@
-#include "byte_scan.h"
+#include "simd/find_byte.h"
 
 #include <gtest/gtest.h>
 

@@ -120,7 +120,6 @@ TEST(DataLineFastPath, TakesTheRecordsWhoseValuesFit) {
         RecordField(record, c.position) = c.value;
         char line[kFittingDataLineLength];
         EXPECT_EQ(PutFittingDataLine(record, line), c.fast) << c.position << " " << c.value;
-        EXPECT_EQ(DataLineFits(record), c.fast) << c.position << " " << c.value;
         ExpectAsReference(record);
     }
 }
@@ -204,7 +203,6 @@ TEST(DataLineReference, RandomRecords) {
         if (HasFailure()) return;
         char line[kFittingDataLineLength];
         const bool fast = PutFittingDataLine(record, line);
-        EXPECT_EQ(DataLineFits(record), fast);
         fastPath += fast;
     }
     // The fast path builds the lines of most records; the rest reach the

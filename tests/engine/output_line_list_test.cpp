@@ -2,28 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace quildor {
 namespace {
 
 std::string Line(int i) { return " line " + std::to_string(i) + std::string(i % 50, '-') + "\r\n"; }
 
-// A full buffer goes to the sink on another thread while the next one
-// fills; the file gets every line, in order.
-TEST(OutputLineList, FullBuffersGoToTheSinkOnAThreadOfTheirOwn) {
-    std::mutex mutex;
+// A full buffer goes to the sink and the next lines fill it again; the
+// file gets every line, in order.
+TEST(OutputLineList, FullBuffersGoToTheSinkInOrder) {
     std::string written;
-    bool elsewhere = false;
-    const std::thread::id self = std::this_thread::get_id();
+    int calls = 0;
     OutputLineList lines(
         [&](const char* data, std::size_t size) {
-            std::lock_guard<std::mutex> lock(mutex);
             written.append(data, size);
-            elsewhere |= std::this_thread::get_id() != self;
+            ++calls;
         },
         256);
     std::string expected;
@@ -33,11 +28,10 @@ TEST(OutputLineList, FullBuffersGoToTheSinkOnAThreadOfTheirOwn) {
     }
     lines.Finish();
     EXPECT_EQ(written, expected);
-    EXPECT_TRUE(elsewhere);
+    EXPECT_GT(calls, 1);
 }
 
-// What the sink throws on its thread comes out of the list, at the latest
-// from Finish; nothing after the failed block reaches the sink.
+// What the sink throws comes out of the list; nothing after the failed block reaches the sink.
 TEST(OutputLineList, AFailureOfTheSinkComesOutOfTheList) {
     int calls = 0;
     OutputLineList lines(

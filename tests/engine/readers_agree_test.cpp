@@ -12,11 +12,11 @@
 
 #include "fixed_columns.h"
 #include "free_layout.h"
-#include "free_layout_packed.h"
 #include "long_line_parser.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
 #include "number_by_number.h"
+#include "simd/kernels.h"
 
 namespace quildor {
 namespace {
@@ -154,10 +154,10 @@ private:
 
 TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
     int levels = 0;
-    for (fixed::Level level : {fixed::Level::Sse2, fixed::Level::Avx2, fixed::Level::Avx512}) {
-        if (!fixed::LevelAvailable(level)) continue;
-        ++levels;
-        fixed::testing::UseLevel(level);
+    for (simd::Level level : simd::kLevels) {
+        if (level == simd::Level::None) continue;
+                ++levels;
+        simd::testing::UseLevel(level);
         LineMaker maker(20261218);
         int taken = 0, around = 0;
         for (int i = 0; i < 100000; ++i) {
@@ -177,10 +177,10 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
         // Many lines are in the layout: the fixed reader took them itself;
         // most others it read but for a column or two, and the general
         // reader read only those.
-        EXPECT_GT(taken, 20000) << fixed::LevelName(level);
-        EXPECT_GT(around, 40000) << fixed::LevelName(level);
+        EXPECT_GT(taken, 20000) << simd::KernelsOf(level).name;
+        EXPECT_GT(around, 40000) << simd::KernelsOf(level).name;
     }
-    fixed::testing::UseLevel(std::nullopt);
+    simd::testing::UseLevel(std::nullopt);
     EXPECT_GE(levels, 1);
 }
 
@@ -197,10 +197,10 @@ TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
     const std::string base = "       1     101   7.000   12.00   5.000   1.000       0   10.50"
                              "   2.250   0.333 0.01250  -1.250   3.000       0    -0.5   14.90";
     int levels = 0;
-    for (fixed::Level level : {fixed::Level::Sse2, fixed::Level::Avx2, fixed::Level::Avx512}) {
-        if (!fixed::LevelAvailable(level)) continue;
-        ++levels;
-        fixed::testing::UseLevel(level);
+    for (simd::Level level : simd::kLevels) {
+        if (level == simd::Level::None) continue;
+                ++levels;
+        simd::testing::UseLevel(level);
         int lines = 0, around = 0;
         for (const std::string piece : kPieces) {
             for (std::size_t column = 0; column * fixed::kColumnWidth + piece.size() <= base.size(); ++column) {
@@ -218,61 +218,39 @@ TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
                 around += columns != fixed::kAllColumns && fixed::MostlyColumns(columns);
             }
         }
-        EXPECT_EQ(around, lines) << fixed::LevelName(level);
+        EXPECT_EQ(around, lines) << simd::KernelsOf(level).name;
     }
-    fixed::testing::UseLevel(std::nullopt);
+    simd::testing::UseLevel(std::nullopt);
     EXPECT_GE(levels, 1);
 }
 
-// The reader of numbers between blanks, at every level (none: the scalar
-// mask and each number on its own), with the packed path in each form the
-// machine has and without it,
-// must read what it takes as the general reader does; and it must take the
-// lines it is meant for, in columns where the level has a column reader.
-TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevelTheMachineHas) {
-    int levels = 0;
-    for (fixed::Level level : {fixed::Level::None, fixed::Level::Sse2, fixed::Level::Avx2, fixed::Level::Avx512}) {
-        if (!fixed::LevelAvailable(level)) continue;
-        ++levels;
-        fixed::testing::UseLevel(level);
-        using free_layout::PackedForm;
-        for (const PackedForm packed : {PackedForm::None, PackedForm::WordPermutes, PackedForm::BytePermutes}) {
-            if (packed > free_layout::PackedFormOfTheMachine()) continue;
-            free_layout::testing::UsePacked(packed);
-            const bool packedRuns = free_layout::PackedInUse() != PackedForm::None;
-            LineMaker maker(1812);
-            int taken[4] = {};
-            for (int i = 0; i < 100000; ++i) {
-                const std::string line = maker.BlankSeparatedLine();
-                RecordDiagnostics expectedDiagnostics, gotDiagnostics;
-                const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
-                const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
-                ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
-                if (HasFatalFailure()) break;
-                double values[kRecordFieldCount];
-                std::size_t starts[kRecordFieldCount], fields = 0, extra = 0;
-                ++taken[static_cast<int>(free_layout::Read(line, values, starts, fields, extra))];
-            }
-            const std::string where =
-                std::string(fixed::LevelName(level)) + ", packed path: " + free_layout::PackedFormName(packed);
-            const int columns = taken[static_cast<int>(free_layout::Outcome::Columns)];
-            const int oneByOne = taken[static_cast<int>(free_layout::Outcome::OneByOne)];
-            const int permuted = taken[static_cast<int>(free_layout::Outcome::Packed)];
-            EXPECT_GT(oneByOne, level == fixed::Level::None ? 20000 : 2000) << where;
-            if (level != fixed::Level::None) {
-                EXPECT_GT(columns + permuted, 10000) << where;
-            }
-            if (packedRuns) {
-                EXPECT_GT(permuted, 5000) << where;
-            } else {
-                EXPECT_EQ(permuted, 0) << where;
-            }
-            EXPECT_EQ(free_layout::PackedInUse(), level == fixed::Level::Avx512 ? packed : PackedForm::None) << where;
+// The reader of numbers between blanks, at every level, must read what it
+// takes as the general reader does; and it must take the lines it is meant
+// for. At level None it takes none.
+TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevel) {
+    for (simd::Level level : simd::kLevels) {
+                simd::testing::UseLevel(level);
+        LineMaker maker(1812);
+        int taken = 0;
+        for (int i = 0; i < 100000; ++i) {
+            const std::string line = maker.BlankSeparatedLine();
+            RecordDiagnostics expectedDiagnostics, gotDiagnostics;
+            const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+            const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
+            ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
+            if (HasFatalFailure()) break;
+            double values[kRecordFieldCount];
+            std::size_t starts[kRecordFieldCount], fields = 0, extra = 0;
+            taken += free_layout::Read(line, values, starts, fields, extra);
+        }
+        const char* const where = simd::KernelsOf(level).name;
+        if (level == simd::Level::None) {
+            EXPECT_EQ(taken, 0) << where;
+        } else {
+            EXPECT_GT(taken, 10000) << where;
         }
     }
-    free_layout::testing::UsePacked(free_layout::PackedForm::BytePermutes);
-    fixed::testing::UseLevel(std::nullopt);
-    EXPECT_GE(levels, 2);
+    simd::testing::UseLevel(std::nullopt);
 }
 
 TEST(Readers, TheQuickReaderAgreesWithTheGeneralOne) {

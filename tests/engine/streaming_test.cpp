@@ -3,12 +3,17 @@
 // same file and the same warnings as a run that held everything.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "fixed_columns.h"
+#include "record_group_parser.h"
+#include "simd/kernels.h"
 #include "mathcad_table_impl.h"
 #include "quildor/conversion_run.h"
 #include "quildor/output_line_list.h"
@@ -16,7 +21,6 @@
 #include "quildor/table_warnings.h"
 #include "quildor/unit_headers.h"
 #include "number_by_number.h"
-#include "record_group_parser.h"
 #include "table_line_reader.h"
 #include "test_files.h"
 
@@ -139,28 +143,27 @@ TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
         const std::string workDir = dir.str(), description = "Box 7";
         const Reference expected = Expected(workDir, description);
 
-        for (fixed::Level level : {fixed::Level::None, fixed::Level::Sse2, fixed::Level::Avx2, fixed::Level::Avx512}) {
-            if (!fixed::LevelAvailable(level)) continue;
-            fixed::testing::UseLevel(level);
+        for (simd::Level level : simd::kLevels) {
+            simd::testing::UseLevel(level);
             for (bool withWarnings : {false, true}) {
                 ASSERT_NO_FATAL_FAILURE(ExpectTheReference(dir, description, expected, withWarnings,
-                                                           fixed::LevelName(level) + std::string(" round ") +
+                                                           simd::KernelsOf(level).name + std::string(" round ") +
                                                                std::to_string(round)));
             }
         }
-        fixed::testing::UseLevel(std::nullopt);
+        simd::testing::UseLevel(std::nullopt);
     }
 }
 
-// A table of many groups of lines and several buffers, with a line longer
-// than the buffer among them: whether its lines are parsed on helper
-// threads or on the run's own, the file and the warnings are those of a run
-// that held everything.
+// A table of several megabytes, large enough to be parsed in groups, with
+// a line longer than the buffer among its lines: whether its lines are
+// parsed on helper threads or on the run's own, the file and the warnings
+// are those of a run that held everything.
 TEST(Streaming, LinesParsedOnHelpersGiveTheFileOfARunThatHeldEverything) {
     std::mt19937 random(2026);
     TempDir dir;
-    WriteFile(dir / "reinf.prn", RandomTable(random, 9000) + "1 101 0 3" + std::string(3 << 19, ' ') +
-                                     "4 5 6 7 8 9 10 11 12 13 14 15 16 17\r\n-1 0 5\n" + RandomTable(random, 9000));
+    WriteFile(dir / "reinf.prn", RandomTable(random, 40000) + "1 101 0 3" + std::string(3 << 19, ' ') +
+                                     "4 5 6 7 8 9 10 11 12 13 14 15 16 17\r\n-1 0 5\n" + RandomTable(random, 40000));
     const std::string workDir = dir.str(), description = "Box 9";
     const Reference expected = Expected(workDir, description);
     for (const std::size_t helpers : {0, 1, 3}) {
@@ -172,6 +175,47 @@ TEST(Streaming, LinesParsedOnHelpersGiveTheFileOfARunThatHeldEverything) {
     }
     testing::UseParseHelpers(std::nullopt);
 }
+
+// A helper that fails (here as with exhausted memory) fails the run with
+// its failure, after the other helpers are done: the target is as it was.
+TEST(Streaming, AFailingParseHelperFailsTheRunAndLeavesTheTarget) {
+    std::mt19937 random(7);
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", RandomTable(random, 80000));
+    WriteFile(dir / "out.inp", "earlier");
+    Quiet shell;
+    const std::string workDir = dir.str(), description = "Box", target = testing::Joined(workDir, "out.inp");
+    for (const std::size_t helpers : {1, 3}) {
+        testing::UseParseHelpers(helpers);
+        testing::FailParseHelpers(true);
+        EXPECT_THROW(RunConversion({workDir, description, target}, shell), std::bad_alloc) << helpers;
+        testing::FailParseHelpers(false);
+        EXPECT_EQ(ReadFile(dir / "out.inp"), "earlier") << helpers;
+    }
+    testing::UseParseHelpers(std::nullopt);
+}
+
+#if defined(__linux__)
+// The helpers follow the processors the process may use, not all the
+// machine has: none on one, one on two.
+TEST(Streaming, TheHelpersFollowTheProcessorsAllowed) {
+    cpu_set_t saved;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) allowed.push_back(cpu);
+    }
+    for (std::size_t count : {1, 2}) {
+        if (allowed.size() < count) continue;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (std::size_t i = 0; i < count; ++i) CPU_SET(allowed[i], &set);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
+        EXPECT_EQ(RecordGroupParser::HelpersForThisMachine(), count - 1) << count << " processors";
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof saved, &saved), 0);
+}
+#endif
 
 // An output of many megabytes goes to the disk while it is written, and
 // comes out whole; one withheld at the end leaves nothing behind.

@@ -4,29 +4,23 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace quildor {
-
-class BackgroundTask;
 
 // The lines of one run's output, in the order they are made, each with its
 // line end. They go on to the file as soon as they are complete, all but the line
 // at the current position: that is always the line added last, and the one
 // change to a line already added, the continuation mark, can still reach it.
-// A full buffer goes to the sink on a thread of its own while the lines
-// after it fill a second one.
+// A full buffer goes to the sink, on the caller's thread, and the lines
+// after it fill the same buffer again: the sink starts the disk on what it
+// was given, so the run needs no thread of its own for it.
 class OutputLineList {
 public:
-    // Where finished lines go, in large runs of whole lines, one run at a
-    // time: on a thread of the list's own, or on the one that calls
-    // Finish. What it throws comes out of the next Reserve, AddLine or
-    // Finish.
+    // Where finished lines go, in large runs of whole lines. What it throws
+    // comes out of the Reserve, AddLine or Finish that called it.
     using Sink = std::function<void(const char* data, std::size_t size)>;
 
     explicit OutputLineList(Sink sink, std::size_t capacity = 1 << 20);
-    // Waits for the sink; a failure still under way is dropped.
-    ~OutputLineList();
     OutputLineList(const OutputLineList&) = delete;
     OutputLineList& operator=(const OutputLineList&) = delete;
 
@@ -46,18 +40,13 @@ public:
     bool empty() const noexcept { return m_lineCount == 0; }
 
 private:
-    void Flush(std::size_t keepFrom);
-
     Sink m_sink;
     // Not zero-filled: a small output touches only the pages it fills.
     std::unique_ptr<char[]> m_buffer;
-    // The buffer before, while the sink takes it; made at the first flush.
-    std::unique_ptr<char[]> m_spare;
-    std::size_t m_capacity = 0;  // of either buffer
+    std::size_t m_capacity = 0;
     std::size_t m_used = 0;
     std::size_t m_current = 0;  // where the current line begins in the buffer
     std::size_t m_lineCount = 0;
-    std::unique_ptr<BackgroundTask> m_writer;  // first to go: before the buffers
 };
 
 }  // namespace quildor

@@ -1,0 +1,152 @@
+#include "simd/kernels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "digit_words.h"
+#include "quildor/decimal_reader.h"
+#include "simd/kernels_impl.h"
+
+namespace quildor::simd {
+namespace {
+
+constexpr Kernels kTable[] = {
+    {Level::None, "none", nullptr, nullptr},
+    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2},
+};
+static_assert(std::size(kTable) == std::size(kLevels));
+
+// Lines the column reader must read exactly as the general reader does
+// before it is trusted with a table, and the columns it must take of each:
+// all of a line in the layout; of the others, all that keep it and are not
+// run on by the next.
+struct Sample {
+    std::string_view line;
+    std::uint16_t columns;
+};
+constexpr std::size_t kLineLength = 128;
+constexpr std::size_t kColumnWidth = 8;
+constexpr Sample kSamples[] = {
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   14.90", 0xFFFF},
+    {"      -1     999 -0.0001 9999999 -999999 .000001      5.   -.500"
+     "  1234.5 -123.45 0.00001 9.99999  -0.000     -0. 1000000   0.500", 0xFFFF},
+    {"      12     804   0.000   0.000   0.000   0.000   0.000   0.000"
+     "   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000", 0xFFFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0  14.90 ", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.2.3.4", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   -    ", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       012345678", 0x3FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   1-2.0", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.0e-05", 0x7FFF},
+    {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   1.5 x", 0x7FFF},
+    {"x      1     101   7.000   12.00   5.000   1.000       0  -10.50"
+     "12345678   0.333 0.01250  +1.250   3.000       0   1,250   14.90", 0xB67E},
+};
+constexpr bool OfLineLength(std::span<const Sample> samples) {
+    return std::all_of(samples.begin(), samples.end(), [](const Sample& s) { return s.line.size() == kLineLength; });
+}
+static_assert(OfLineLength(kSamples));
+
+bool ColumnsAgree(ColumnReader reader) {
+    for (const Sample& sample : kSamples) {
+        double values[16];
+        std::uint8_t starts[16];
+        if (reader(sample.line.data(), values, starts) != sample.columns) return false;
+        const char* const line = sample.line.data();
+        for (std::size_t column = 0; column < 16; ++column) {
+            if ((sample.columns >> column & 1) == 0) continue;
+            // Read from the column's start, the number ends with it.
+            const char* const cursor = line + column * kColumnWidth;
+            double expected = 0;
+            const char* next = ReadDecimal(cursor, line + kLineLength, expected);
+            if (next != cursor + kColumnWidth || std::memcmp(&expected, &values[column], sizeof expected) != 0) return false;
+            const char* start = cursor;
+            while (*start == ' ') ++start;
+            if (starts[column] != start - line) return false;
+        }
+    }
+    return true;
+}
+
+// The blank mask on every byte value, in every position of a block.
+bool BlanksAgree(BlankMask mask) {
+    char block[64];
+    for (std::size_t shift = 0; shift < 256; shift += 37) {
+        std::uint64_t expected = 0;
+        for (std::size_t i = 0; i < sizeof block; ++i) {
+            block[i] = static_cast<char>((i * 37 + shift * 101) % 256);
+            expected |= std::uint64_t{digits::IsSpace(block[i])} << i;
+        }
+        if (mask(block) != expected) return false;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        std::memset(block, byte, sizeof block);
+        const std::uint64_t expected = digits::IsSpace(static_cast<char>(byte)) ? ~std::uint64_t{0} : 0;
+        if (mask(block) != expected) return false;
+    }
+    return true;
+}
+
+// The best level the machine has whose kernels pass, unless QUILDOR_SIMD
+// names one; a level named that the machine lacks, or that does not pass,
+// or a name not known, gives None.
+const Kernels& Chosen() {
+    if (const char* named = std::getenv("QUILDOR_SIMD")) {
+        const std::optional<Level> level = LevelNamed(named);
+        return level && MachineHas(*level) && PassesSelfCheck(KernelsOf(*level)) ? KernelsOf(*level) : kTable[0];
+    }
+    for (auto level = std::size(kLevels); level-- > 0;) {
+        if (MachineHas(kLevels[level]) && PassesSelfCheck(KernelsOf(kLevels[level]))) return KernelsOf(kLevels[level]);
+    }
+    return kTable[0];
+}
+
+std::atomic<const Kernels*> g_active{nullptr};
+
+}  // namespace
+
+// SSE2 is part of every x86-64 processor; elsewhere SIMDe's build of it
+// is the machine's own way to it.
+bool MachineHas(Level) { return true; }
+
+const Kernels& KernelsOf(Level level) { return kTable[static_cast<std::size_t>(level)]; }
+
+bool PassesSelfCheck(const Kernels& kernels) {
+    return kernels.level == Level::None || (ColumnsAgree(kernels.readColumns) && BlanksAgree(kernels.blankMask));
+}
+
+std::optional<Level> LevelNamed(std::string_view name) {
+    for (const Kernels& kernels : kTable) {
+        if (name == kernels.name) return kernels.level;
+    }
+    return std::nullopt;
+}
+
+const Kernels& Active() {
+    const Kernels* active = g_active.load(std::memory_order_relaxed);
+    if (active == nullptr) {
+        active = &Chosen();
+        g_active.store(active, std::memory_order_relaxed);
+    }
+    return *active;
+}
+
+namespace testing {
+void UseLevel(std::optional<Level> level) {
+    g_active.store(level ? &KernelsOf(*level) : &Chosen(), std::memory_order_relaxed);
+}
+void UseKernels(const Kernels& kernels) { g_active.store(&kernels, std::memory_order_relaxed); }
+}  // namespace testing
+
+}  // namespace quildor::simd

@@ -1,0 +1,60 @@
+#pragma once
+
+// The vector kernels of the table's readers and the one table that chooses
+// among them. A level is a set of kernels; the level in use is the best the
+// machine has whose kernels pass their self-check at start-up, unless the
+// environment variable QUILDOR_SIMD names another ("none" or "sse2"), for
+// tests, the benchmark and bug reports. Level None runs no kernel: the
+// general reader reads every line. SSE2 runs on every machine: it is part
+// of every x86-64 processor, and SIMDe builds it from what others have.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quildor::simd {
+
+enum class Level { None, Sse2 };
+inline constexpr Level kLevels[] = {Level::None, Level::Sse2};
+
+// One bit a character of a 64-byte block: set for a blank (space, tab,
+// newline, vertical tab, form feed, CR).
+using BlankMask = std::uint64_t (*)(const char* block);
+
+// Mathcad's layout: sixteen columns of eight, each blanks, an optional
+// minus sign, digits with at most one point. Reads a line of 128
+// characters: each column's value into `values`, where its number begins
+// into `starts`, and returns which columns are in the layout and end with
+// a blank after them (bit i for column i). The outputs of the others mean
+// nothing. See fixed_columns.h.
+using ColumnReader = std::uint16_t (*)(const char* line, double* values, std::uint8_t* starts);
+
+struct Kernels {
+    Level level;
+    const char* name;
+    ColumnReader readColumns;  // null at level None
+    BlankMask blankMask;       // null at level None
+};
+
+// The kernels in use.
+const Kernels& Active();
+// A level's kernels, whether or not in use.
+const Kernels& KernelsOf(Level level);
+// Whether the machine runs a level's instructions.
+bool MachineHas(Level level);
+// Whether the kernels read the self-check's samples as the general reader
+// does, on every byte value. A level whose kernels do not is never chosen.
+bool PassesSelfCheck(const Kernels& kernels);
+// The level a QUILDOR_SIMD value names, if any.
+std::optional<Level> LevelNamed(std::string_view name);
+
+namespace testing {
+// Makes the readers use `level` (KernelsOf), or again what the machine and
+// the environment choose with nothing. Tests only.
+void UseLevel(std::optional<Level> level);
+// Makes the readers use these kernels. Tests only.
+void UseKernels(const Kernels& kernels);
+}  // namespace testing
+
+}  // namespace quildor::simd
