@@ -60,7 +60,7 @@
 
 #include "quildor/conversion_run.h"
 #include "quildor/conversion_shell.h"
-#include "record_group_parser.h"
+#include "records/record_group_parser.h"
 #include "simd/kernels.h"
 #include "table_check.h"
 #include "table_generator.h"

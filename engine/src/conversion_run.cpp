@@ -4,20 +4,20 @@
 #include <new>
 #include <optional>
 
-#include "file_layer.h"
-#include "long_line_parser.h"
-#include "mathcad_table_impl.h"
+#include "files/file_layer.h"
+#include "records/long_line_parser.h"
+#include "table_lines/mathcad_table_impl.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
-#include "quildor/output_line_list.h"
+#include "output_lines/output_line_list.h"
 #include "quildor/messages.h"
 #include "quildor/rebar_format.h"
 #include "quildor/record_parser.h"
 #include "quildor/table_warnings.h"
-#include "quildor/unit_headers.h"
-#include "record_group_parser.h"
-#include "table_line_reader.h"
-#include "target_file.h"
+#include "output_lines/unit_headers.h"
+#include "records/record_group_parser.h"
+#include "table_lines/table_line_reader.h"
+#include "output_lines/target_file.h"
 
 namespace quildor {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "file_layer.h"
+#include "files/file_layer.h"
 #include "quildor/conversion_run.h"
 #include "quildor/run_failure.h"
 

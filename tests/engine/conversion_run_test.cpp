@@ -15,7 +15,7 @@
 #include "quildor/file_failure.h"
 #include "quildor/run_failure.h"
 #include "quildor/table_warnings.h"
-#include "quildor/unit_headers.h"
+#include "output_lines/unit_headers.h"
 #include "test_files.h"
 
 namespace quildor {

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "fitting_data_line.h"
+#include "output_lines/fitting_data_line.h"
 #include "quildor/rebar_format.h"
 
 namespace quildor {

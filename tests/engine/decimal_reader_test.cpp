@@ -1,4 +1,4 @@
-#include "quildor/decimal_reader.h"
+#include "numbers/decimal_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "nearest_double.h"
+#include "numbers/nearest_double.h"
 
 namespace quildor {
 namespace {

@@ -7,8 +7,8 @@
 #include <windows.h>
 #endif
 
-#include "file_layer.h"
-#include "replace_policy.h"
+#include "files/file_layer.h"
+#include "files/replace_policy.h"
 
 #include <gtest/gtest.h>
 

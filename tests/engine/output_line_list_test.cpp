@@ -1,4 +1,4 @@
-#include "quildor/output_line_list.h"
+#include "output_lines/output_line_list.h"
 
 #include <gtest/gtest.h>
 

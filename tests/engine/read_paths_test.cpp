@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "number_by_number.h"
+#include "records/number_by_number.h"
 #include "simd/kernels.h"
 
 namespace quildor {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "fixed_columns.h"
-#include "free_layout.h"
-#include "long_line_parser.h"
+#include "records/fixed_columns.h"
+#include "records/free_layout.h"
+#include "records/long_line_parser.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
-#include "number_by_number.h"
+#include "records/number_by_number.h"
 #include "simd/kernels.h"
 
 namespace quildor {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "quildor/unit_headers.h"
+#include "output_lines/unit_headers.h"
 
 namespace quildor {
 namespace {

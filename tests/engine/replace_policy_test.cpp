@@ -1,4 +1,4 @@
-#include "replace_policy.h"
+#include "files/replace_policy.h"
 
 #include <gtest/gtest.h>
 

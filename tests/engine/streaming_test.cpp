@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "record_group_parser.h"
+#include "records/record_group_parser.h"
 #include "simd/kernels.h"
-#include "mathcad_table_impl.h"
+#include "table_lines/mathcad_table_impl.h"
 #include "quildor/conversion_run.h"
-#include "quildor/output_line_list.h"
+#include "output_lines/output_line_list.h"
 #include "quildor/rebar_format.h"
 #include "quildor/table_warnings.h"
-#include "quildor/unit_headers.h"
-#include "number_by_number.h"
-#include "table_line_reader.h"
+#include "output_lines/unit_headers.h"
+#include "records/number_by_number.h"
+#include "table_lines/table_line_reader.h"
 #include "test_files.h"
 
 namespace quildor {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "file_layer.h"
+#include "files/file_layer.h"
 #include "quildor/file_failure.h"
 #include "quildor/mathcad_table.h"
 #include "test_files.h"

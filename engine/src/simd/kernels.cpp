@@ -6,8 +6,8 @@
 #include <cstring>
 #include <span>
 
-#include "digit_words.h"
-#include "quildor/decimal_reader.h"
+#include "numbers/digit_words.h"
+#include "numbers/decimal_reader.h"
 #include "simd/kernels_impl.h"
 
 namespace quildor::simd {

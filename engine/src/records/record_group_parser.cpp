@@ -1,0 +1,139 @@
+#include "records/record_group_parser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
+namespace quildor {
+namespace {
+
+// Fewer lines than this for each helper are parsed on the run's thread:
+// handing them on would cost more than it saves, and a small table starts
+// no thread at all.
+constexpr std::size_t kLinesWorthAThread = 512;
+
+// The most helpers: more would wait on the run's own thread.
+constexpr std::size_t kMostHelpers = 3;
+
+constexpr std::size_t kMachinesHelpers = ~std::size_t{0};
+std::atomic<std::size_t> g_helpers{kMachinesHelpers};  // or as a test set it
+std::atomic<bool> g_failHelpers{false};
+
+// The processors this process may run on (taskset, a job's limits), not
+// all the machine has.
+std::size_t ProcessorsAllowed() {
+#if defined(_WIN32)
+    DWORD_PTR process = 0, system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
+    std::size_t count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+#else
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+}
+
+}  // namespace
+
+RecordGroupParser::RecordGroupParser(bool withDiagnostics) : m_withDiagnostics(withDiagnostics) {}
+
+std::size_t RecordGroupParser::HelpersForThisMachine() {
+    if (const std::size_t set = g_helpers.load(std::memory_order_relaxed); set != kMachinesHelpers) return set;
+    // QUILDOR_PARSE_HELPERS=N sets the count (0: one thread), for the
+    // benchmark and bug reports.
+    if (const char* named = std::getenv("QUILDOR_PARSE_HELPERS"); named != nullptr && *named != '\0') {
+        char* end = nullptr;
+        const unsigned long helpers = std::strtoul(named, &end, 10);
+        if (*end == '\0') return std::min<std::size_t>(helpers, kMostHelpers);
+    }
+    // The run's thread keeps a processor of its own.
+    const std::size_t processors = ProcessorsAllowed();
+    return processors > 1 ? std::min(processors - 1, kMostHelpers) : 0;
+}
+
+std::vector<std::string_view>& RecordGroupParser::NextLines() {
+    std::vector<std::string_view>& lines = m_slots[m_next].lines;
+    lines.clear();
+    return lines;
+}
+
+void RecordGroupParser::ParseRange(Slot& slot, std::size_t from, std::size_t to) const {
+    for (std::size_t i = from; i < to; ++i) {
+        slot.records[i] = m_withDiagnostics ? ParseReinforcementRecord(slot.lines[i], slot.diagnostics[i])
+                                            : ParseReinforcementRecord(slot.lines[i]);
+    }
+}
+
+void RecordGroupParser::Start() {
+    Slot& slot = m_slots[m_next];
+    if (slot.lines.size() > kGroupLines) slot.lines.resize(kGroupLines);
+    const std::size_t count = slot.lines.size();
+    if (slot.capacity < count) {
+        slot.records = std::make_unique_for_overwrite<ReinforcementRecord[]>(count);
+        if (m_withDiagnostics) slot.diagnostics = std::make_unique_for_overwrite<RecordDiagnostics[]>(count);
+        slot.capacity = count;
+    }
+    m_next ^= 1;
+    if (!m_helpersMade && count >= kLinesWorthAThread) {
+        // Not before: a small table does not even ask how many processors there are.
+        for (std::size_t i = HelpersForThisMachine(); i > 0; --i) m_helpers.push_back(std::make_unique<BackgroundTask>());
+        m_helpersMade = true;
+    }
+    const std::size_t shares = std::min(m_helpers.size(), count / kLinesWorthAThread);
+    m_started = 0;
+    if (shares == 0) {
+        ParseRange(slot, 0, count);
+        return;
+    }
+    const std::size_t share = (count + shares - 1) / shares;
+    for (std::size_t h = 0; h < shares; ++h) {
+        const std::size_t from = std::min(h * share, count);
+        const std::size_t to = std::min(from + share, count);
+        // Were a helper not started, those it has are waited for, then the failure said.
+        try {
+            m_helpers[h]->Start([this, &slot, from, to] {
+                if (g_failHelpers.load(std::memory_order_relaxed)) throw std::bad_alloc();
+                ParseRange(slot, from, to);
+            });
+        } catch (...) {
+            Wait();
+            throw;
+        }
+        ++m_started;
+    }
+}
+
+RecordGroupParser::Group RecordGroupParser::Wait() {
+    std::exception_ptr failure;
+    for (std::size_t h = 0; h < m_started; ++h) {
+        try {
+            m_helpers[h]->Wait();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    m_started = 0;
+    if (failure) std::rethrow_exception(failure);
+    const Slot& slot = m_slots[m_next ^ 1];
+    return {slot.records.get(), m_withDiagnostics ? slot.diagnostics.get() : nullptr, slot.lines.size()};
+}
+
+namespace testing {
+void UseParseHelpers(std::optional<std::size_t> helpers) {
+    g_helpers.store(helpers ? *helpers : kMachinesHelpers, std::memory_order_relaxed);
+}
+
+void FailParseHelpers(bool fail) { g_failHelpers.store(fail, std::memory_order_relaxed); }
+}  // namespace testing
+
+}  // namespace quildor

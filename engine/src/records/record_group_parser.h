@@ -1,0 +1,81 @@
+#pragma once
+
+// The records of groups of whole table lines, parsed on helper threads
+// while the run goes on. Parsing a line needs nothing of the lines before
+// it; only the run's decisions (continuations, unit headers, warnings) do,
+// and those stay on the run's thread, in order: while the helpers parse one
+// group, the run decides on the records of the group before.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "tasks/background_task.h"
+#include "quildor/record_parser.h"
+#include "quildor/reinforcement_record.h"
+
+namespace quildor {
+
+class RecordGroupParser {
+public:
+    // The most lines a group holds.
+    static constexpr std::size_t kGroupLines = 4096;
+
+    // `withDiagnostics`: whether each record's diagnostics are wanted too.
+    // The helpers, as many as HelpersForThisMachine says, are set up with
+    // the first group large enough to share, each thread started with the
+    // first share it gets; groups smaller than that, or a machine with no
+    // room for helpers, are parsed on the run's thread.
+    explicit RecordGroupParser(bool withDiagnostics);
+    RecordGroupParser(const RecordGroupParser&) = delete;
+    RecordGroupParser& operator=(const RecordGroupParser&) = delete;
+
+    // The helpers the processors this process may use leave room for
+    // (one for the run's own thread), at most three.
+    static std::size_t HelpersForThisMachine();
+
+    // The next group's lines, empty, to be filled (at most kGroupLines).
+    std::vector<std::string_view>& NextLines();
+    // Starts parsing the lines of NextLines, which must stay valid until
+    // Wait returns. The group started before must have been waited for.
+    void Start();
+
+    struct Group {
+        const ReinforcementRecord* records;
+        const RecordDiagnostics* diagnostics;  // null without diagnostics
+        std::size_t count;
+    };
+    // Waits for the group started last: its records stay valid while the
+    // next group is parsed, until the one after it starts.
+    Group Wait();
+
+private:
+    // A group's lines and what they are parsed into, the latter made as
+    // large as the largest group yet: a small table asks for little.
+    struct Slot {
+        std::vector<std::string_view> lines;
+        std::unique_ptr<ReinforcementRecord[]> records;
+        std::unique_ptr<RecordDiagnostics[]> diagnostics;
+        std::size_t capacity = 0;
+    };
+    void ParseRange(Slot& slot, std::size_t from, std::size_t to) const;
+
+    const bool m_withDiagnostics;
+    Slot m_slots[2];
+    std::size_t m_next = 0;     // the slot NextLines fills
+    std::size_t m_started = 0;  // helpers at work on the group started last
+    bool m_helpersMade = false;
+    std::vector<std::unique_ptr<BackgroundTask>> m_helpers;
+};
+
+namespace testing {
+// Makes later runs use this many helpers; nullopt gives back the machine's.
+void UseParseHelpers(std::optional<std::size_t> helpers);
+// Makes every share a helper is given fail (as with exhausted memory), or
+// no longer.
+void FailParseHelpers(bool fail);
+}  // namespace testing
+
+}  // namespace quildor
