@@ -16,7 +16,6 @@
 #include "quildor/table_warnings.h"
 #include "output_lines/unit_headers.h"
 #include "records/record_group_parser.h"
-#include "table_lines/table_line_reader.h"
 #include "output_lines/target_file.h"
 
 namespace quildor {
@@ -139,7 +138,6 @@ void TakeLineByLine(MathcadTable& table, RecordSteps& steps, bool withDiagnostic
 // before, in order.
 void TakeInGroups(MathcadTable& table, RecordSteps& steps, bool withDiagnostics) {
     RecordGroupParser parser(withDiagnostics);
-    TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
     bool parsing = false;  // a group under way, to be decided on
     TableLine line;
     for (;;) {
@@ -153,8 +151,8 @@ void TakeInGroups(MathcadTable& table, RecordSteps& steps, bool withDiagnostics)
             // With it, the lines the reader holds whole already.
             std::vector<std::string_view>& group = parser.NextLines();
             group.push_back(line.text);
-            TableLineReader::Line next;
-            while (group.size() < RecordGroupParser::kGroupLines && reader.NextBuffered(next)) {
+            TableLine next;
+            while (group.size() < RecordGroupParser::kGroupLines && ReadBufferedTableLine(table, next)) {
                 group.push_back(next.text);
             }
             parser.Start();
@@ -219,7 +217,7 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
     files::SystemError openError;
     std::optional<TargetFile> target =
         options.toStandardOutput ? TargetFile::OpenStandardOutput(observer && observer->MayDeclineToWrite())
-                                 : TargetFile::Open(values.targetFile, *table, openError);
+                                 : TargetFile::Open(values.targetFile, MathcadTableAccess::Of(*table).protectedFile, openError);
     if (!target) {
         details.reasonPath = files::AbsolutePath(values.targetFile);
         details.reason = openError.reason;

@@ -14,7 +14,6 @@
 
 #include "records/record_group_parser.h"
 #include "simd/kernels.h"
-#include "table_lines/mathcad_table_impl.h"
 #include "quildor/conversion_run.h"
 #include "output_lines/output_line_list.h"
 #include "quildor/rebar_format.h"
@@ -311,9 +310,10 @@ TEST(Streaming, TheTableReaderGivesTheSameLinesWithAnyBuffer) {
             }
         }
         for (std::size_t size : {2u, 3u, 5u, 16u, 4096u}) {
-            std::optional<MathcadTable> table = OpenMathcadTable(dir.str());
-            ASSERT_TRUE(table);
-            TableLineReader reader(MathcadTableAccess::Of(*table), size);
+            const std::string path = (dir / "reinf.prn").string();
+            std::optional<files::InputFile> file = files::InputFile::Open(path);
+            ASSERT_TRUE(file);
+            TableLineReader reader(*file, path, size);
             std::vector<std::string> got;
             TableLineReader::Line line;
             while (reader.Next(line)) {

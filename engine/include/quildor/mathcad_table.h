@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "quildor/reinforcement_record.h"
 
 namespace quildor {
 
@@ -32,6 +31,7 @@ private:
     friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, struct TableNotOpened* whyNot);
     friend bool ReadTableLine(MathcadTable& table, struct TableLine& line);
     friend bool ReadTableLinePiece(MathcadTable& table, std::string_view& piece);
+    friend bool ReadBufferedTableLine(MathcadTable& table, struct TableLine& line);
     friend struct MathcadTableAccess;
     explicit MathcadTable(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
@@ -67,6 +67,11 @@ struct TableLine {
 // False at the end of the data. A read fault raises FileFailure with the
 // unknown-error cause and the table's full path.
 bool ReadTableLine(MathcadTable& table, TableLine& line);
+// The next table line when the reader holds all of it already, without
+// reading more, so that the lines given since the last ReadTableLine stay
+// valid: for handing a group of lines on at once. False when there is none
+// such; ReadTableLine then reads on.
+bool ReadBufferedTableLine(MathcadTable& table, TableLine& line);
 // The next piece of a line that ReadTableLine gave in part; false when the
 // line has no more, its line end taken.
 bool ReadTableLinePiece(MathcadTable& table, std::string_view& piece);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quildor/conversion_run.h"
+#include "quildor/table_observer.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "table_lines/mathcad_table_impl.h"
 #include "quildor/file_failure.h"
 
 namespace quildor {
@@ -11,9 +10,9 @@ namespace quildor {
 TargetFile::TargetFile(files::NewFile file, std::string fullPath)
     : m_file(std::move(file)), m_fullPath(std::move(fullPath)) {}
 
-std::optional<TargetFile> TargetFile::Open(const std::string& name, const MathcadTable& table,
+std::optional<TargetFile> TargetFile::Open(const std::string& name, const files::ProtectedFile& table,
                                            files::SystemError& error) {
-    std::optional<files::NewFile> file = files::NewFile::Create(name, MathcadTableAccess::Of(table).protectedFile, error);
+    std::optional<files::NewFile> file = files::NewFile::Create(name, table, error);
     if (!file) return std::nullopt;
     return TargetFile(std::move(*file), files::AbsolutePath(name));
 }

@@ -10,8 +10,6 @@
 
 namespace quildor {
 
-class MathcadTable;
-
 // The rebar input file being written, byte for byte as the file holds it.
 // The user's file keeps what it held until the whole output is written complete
 // on disk in a new file, which then takes its place in one step; a run that
@@ -22,8 +20,8 @@ public:
     // Prepares to replace the file named `name` (relative to the current
     // directory). Nothing, with the system's reason in `error`, when it
     // cannot be written: a folder, a read-only file, a device or a pipe, a
-    // missing folder, the open table under any of its names.
-    static std::optional<TargetFile> Open(const std::string& name, const MathcadTable& table,
+    // missing folder, the open table (`table`) under any of its names.
+    static std::optional<TargetFile> Open(const std::string& name, const files::ProtectedFile& table,
                                           files::SystemError& error);
     // Writes to standard output instead: as the bytes come, or, when the run
     // may yet decide to write nothing, kept in a scratch file until Commit.

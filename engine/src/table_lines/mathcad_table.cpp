@@ -38,7 +38,7 @@ TableLineReader& MathcadTable::Impl::Lines() {
         const std::size_t size = tableSize < TableLineReader::kBufferSize
                                      ? std::max<std::size_t>(static_cast<std::size_t>(tableSize) + 1, 4096)
                                      : TableLineReader::kBufferSize;
-        reader = std::make_unique<TableLineReader>(*this, size);
+        reader = std::make_unique<TableLineReader>(file, fullPath, size);
     }
     return *reader;
 }
@@ -95,6 +95,14 @@ bool ReadTableLine(MathcadTable& table, TableLine& line) {
     if (!table.m_impl->file.IsOpen()) return false;
     TableLineReader::Line next;
     if (!table.m_impl->Lines().Next(next)) return false;
+    line = {next.text, next.whole, next.ended};
+    return true;
+}
+
+bool ReadBufferedTableLine(MathcadTable& table, TableLine& line) {
+    if (!table.m_impl->file.IsOpen()) return false;
+    TableLineReader::Line next;
+    if (!table.m_impl->Lines().NextBuffered(next)) return false;
     line = {next.text, next.whole, next.ended};
     return true;
 }

@@ -12,8 +12,9 @@ constexpr char kCtrlZ = 26;
 
 }  // namespace
 
-TableLineReader::TableLineReader(MathcadTable::Impl& table, std::size_t bufferSize)
-    : m_table(table),
+TableLineReader::TableLineReader(files::InputFile& file, const std::string& fullPath, std::size_t bufferSize)
+    : m_file(file),
+      m_fullPath(fullPath),
       m_buffer(std::make_unique_for_overwrite<char[]>(bufferSize < 2 ? 2 : bufferSize)),
       m_size(bufferSize < 2 ? 2 : bufferSize) {}
 
@@ -27,8 +28,8 @@ bool TableLineReader::Fill() {
     if (m_end == m_size) return true;  // full: the caller takes a piece first
     files::SystemError error;
     const std::optional<std::size_t> got =
-        m_table.file.Read(m_buffer.get() + m_end, m_size - m_end, error);
-    if (!got) throw FileFailure(FileFailure::Cause::Unknown, m_table.fullPath, error.code, error.reason);
+        m_file.Read(m_buffer.get() + m_end, m_size - m_end, error);
+    if (!got) throw FileFailure(FileFailure::Cause::Unknown, m_fullPath, error.code, error.reason);
     if (*got == 0) {
         m_dataEnded = true;
         return false;

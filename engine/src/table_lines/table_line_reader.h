@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "table_lines/mathcad_table_impl.h"
+#include <string>
+
+#include "files/file_layer.h"
 
 namespace quildor {
 
@@ -15,7 +17,8 @@ namespace quildor {
 // handed on in pieces, never held whole.
 class TableLineReader {
 public:
-    explicit TableLineReader(MathcadTable::Impl& table, std::size_t bufferSize = kBufferSize);
+    // Reads FILE, whose full path a read fault names.
+    TableLineReader(files::InputFile& file, const std::string& fullPath, std::size_t bufferSize = kBufferSize);
 
     struct Line {
         std::string_view text;  // without its line end
@@ -45,7 +48,8 @@ private:
     // (or the data's).
     bool TakeBuffered(Line& line);
 
-    MathcadTable::Impl& m_table;
+    files::InputFile& m_file;
+    const std::string& m_fullPath;
     // Not zero-filled: a small table touches only the pages it fills.
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_size = 0;
