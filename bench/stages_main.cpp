@@ -14,6 +14,7 @@
 #include "quildor/rebar_format.h"
 #include "quildor/record_parser.h"
 #include "simd/kernels.h"
+#include "simd/test_seam.h"
 #include "table_generator.h"
 
 namespace {

@@ -5,18 +5,18 @@
 #include <optional>
 
 #include "files/file_layer.h"
-#include "records/long_line_parser.h"
-#include "table_lines/mathcad_table_impl.h"
+#include "output_lines/output_line_list.h"
+#include "output_lines/target_file.h"
+#include "output_lines/unit_headers.h"
 #include "quildor/description_text.h"
 #include "quildor/mathcad_table.h"
-#include "output_lines/output_line_list.h"
 #include "quildor/messages.h"
 #include "quildor/rebar_format.h"
 #include "quildor/record_parser.h"
 #include "quildor/table_warnings.h"
-#include "output_lines/unit_headers.h"
+#include "records/long_line_parser.h"
 #include "records/record_group_parser.h"
-#include "output_lines/target_file.h"
+#include "table_lines/mathcad_table_impl.h"
 
 namespace quildor {
 namespace {

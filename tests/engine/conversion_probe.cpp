@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "files/file_layer.h"
+#include "files/test_seam.h"
 #include "quildor/conversion_run.h"
 #include "quildor/run_failure.h"
 

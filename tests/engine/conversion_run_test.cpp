@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "output_lines/unit_headers.h"
 #include "quildor/file_failure.h"
 #include "quildor/run_failure.h"
 #include "quildor/table_warnings.h"
-#include "output_lines/unit_headers.h"
 #include "test_files.h"
 
 namespace quildor {

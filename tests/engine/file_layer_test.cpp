@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/test_seam.h"
 #include "process_runner.h"
 #include "quildor/conversion_run.h"
 #include "quildor/file_failure.h"

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "records/number_by_number.h"
+#include "records/general_reader.h"
+#include "records/test_seam.h"
 #include "simd/kernels.h"
+#include "simd/test_seam.h"
 
 namespace quildor {
 namespace {

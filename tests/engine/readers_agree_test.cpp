@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "records/fixed_columns.h"
-#include "records/free_layout.h"
-#include "records/long_line_parser.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
-#include "records/number_by_number.h"
+#include "records/fixed_columns.h"
+#include "records/free_layout.h"
+#include "records/general_reader.h"
+#include "records/long_line_parser.h"
+#include "records/test_seam.h"
 #include "simd/kernels.h"
+#include "simd/test_seam.h"
 
 namespace quildor {
 namespace {
@@ -164,7 +166,7 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
             const std::string line = maker.FixedLine();
             ASSERT_EQ(line.size(), fixed::kLineLength);
             RecordDiagnostics expectedDiagnostics, gotDiagnostics;
-            const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+            const ReinforcementRecord expected = ParseNumberByNumber(line, expectedDiagnostics);
             const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
             ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
             if (::testing::Test::HasFatalFailure()) break;
@@ -207,7 +209,7 @@ TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
                 std::string line = base;
                 line.replace(column * fixed::kColumnWidth, piece.size(), piece);
                 RecordDiagnostics expectedDiagnostics, gotDiagnostics;
-                const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+                const ReinforcementRecord expected = ParseNumberByNumber(line, expectedDiagnostics);
                 const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
                 ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
                 if (HasFatalFailure()) break;
@@ -235,7 +237,7 @@ TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevel) {
         for (int i = 0; i < 100000; ++i) {
             const std::string line = maker.BlankSeparatedLine();
             RecordDiagnostics expectedDiagnostics, gotDiagnostics;
-            const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+            const ReinforcementRecord expected = ParseNumberByNumber(line, expectedDiagnostics);
             const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
             ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
             if (HasFatalFailure()) break;
@@ -258,7 +260,7 @@ TEST(Readers, TheQuickReaderAgreesWithTheGeneralOne) {
     for (int i = 0; i < 100000; ++i) {
         const std::string line = maker.FreeLine();
         RecordDiagnostics expectedDiagnostics, gotDiagnostics;
-        const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+        const ReinforcementRecord expected = ParseNumberByNumber(line, expectedDiagnostics);
         const ReinforcementRecord got = ParseReinforcementRecord(line, gotDiagnostics);
         ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
         if (HasFatalFailure()) return;
@@ -281,7 +283,7 @@ TEST(Readers, ALineInPiecesReadsAsTheWholeLine) {
         ReinforcementRecord got;
         RecordDiagnostics expectedDiagnostics, gotDiagnostics;
         parser.Finish(got, gotDiagnostics);
-        const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+        const ReinforcementRecord expected = ParseNumberByNumber(line, expectedDiagnostics);
         ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line);
         if (HasFatalFailure()) return;
     }
@@ -302,7 +304,7 @@ TEST(Readers, ALineInPiecesReadsAsTheWholeLine) {
         ReinforcementRecord got;
         RecordDiagnostics expectedDiagnostics, gotDiagnostics;
         parser.Finish(got, gotDiagnostics);
-        const ReinforcementRecord expected = testing::ParseNumberByNumber(line, expectedDiagnostics);
+        const ReinforcementRecord expected = ParseNumberByNumber(line, expectedDiagnostics);
         ExpectSame(expected, expectedDiagnostics, got, gotDiagnostics, line.substr(0, 60));
     }
 }

@@ -12,16 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "records/record_group_parser.h"
-#include "simd/kernels.h"
-#include "quildor/conversion_run.h"
 #include "output_lines/output_line_list.h"
+#include "output_lines/unit_headers.h"
+#include "quildor/conversion_run.h"
 #include "quildor/rebar_format.h"
 #include "quildor/table_warnings.h"
-#include "output_lines/unit_headers.h"
-#include "records/number_by_number.h"
+#include "records/general_reader.h"
+#include "records/record_group_parser.h"
+#include "records/test_seam.h"
+#include "simd/kernels.h"
+#include "simd/test_seam.h"
 #include "table_lines/table_line_reader.h"
 #include "test_files.h"
+#include "warnings/test_seam.h"
 
 namespace quildor {
 namespace {
@@ -82,7 +85,7 @@ Reference Expected(const std::string& workDir, const std::string& description) {
     std::string line;
     for (std::size_t number = 1; ReadTableLine(*table, line); ++number) {
         RecordDiagnostics diagnostics;
-        ReinforcementRecord record = testing::ParseNumberByNumber(line, diagnostics);
+        ReinforcementRecord record = ParseNumberByNumber(line, diagnostics);
         const bool continuation = record.lineCode == -1;
         if (continuation) {
             record.lineCode = code;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "quildor/table_observer.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
+#include "quildor/table_observer.h"
 
 namespace quildor {
 
@@ -87,12 +87,5 @@ private:
     std::size_t m_spilledLastLine = 0;  // the line of the latest record there
     bool m_spillStopped = false;        // no scratch file, or a failed write
 };
-
-namespace testing {
-// Makes collectors made from now on move their records to the scratch file
-// once they hold `bytes` (and read them back in blocks as small), or once
-// they hold the usual amount again with nothing. Tests only.
-void SpillWarningsAt(std::optional<std::size_t> bytes);
-}  // namespace testing
 
 }  // namespace quildor

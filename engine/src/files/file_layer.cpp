@@ -1,5 +1,6 @@
 // The parts of the file layer that are the same on every platform.
 #include "files/file_layer.h"
+#include "files/test_seam.h"
 
 #include <atomic>
 

@@ -181,19 +181,5 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // when there is none. Nothing, with the reason, when the system cannot say.
 std::optional<FileFacts> FactsOf(const std::string& path, SystemError& error);
 
-namespace testing {
-// Makes NewFile act as on a file system that refuses unnamed files, so that
-// the content is written under a hidden temporary name. Tests only.
-void RefuseUnnamedFiles(bool refuse);
-// Makes the next replacement of an existing file on Windows fail with this
-// error code, as the system's rename can fail. 0: no failure. Tests only.
-void FailNextReplace(unsigned long code);
-// Calls HOOK with the name of each step of a commit as the run reaches it
-// ("written", "finished", "replacing", "replaced"; on Windows "kept"
-// between the first two), so that a test can end the run there. Tests only.
-void OnCommitStep(void (*hook)(const char* step));
-// Where a commit reaches a step: calls the hook, if any.
-void ReachedCommitStep(const char* step);
-}  // namespace testing
 
 }  // namespace quildor::files

@@ -21,6 +21,7 @@
 
 #include "files/file_layer.h"
 #include "files/replace_policy.h"
+#include "files/test_seam.h"
 
 namespace quildor::files {
 namespace {

@@ -21,10 +21,11 @@
 #include <random>
 #include <vector>
 
-#include "tasks/background_task.h"
 #include "files/file_layer.h"
-#include "quildor/wide_text.h"
 #include "files/replace_policy.h"
+#include "files/test_seam.h"
+#include "quildor/wide_text.h"
+#include "tasks/background_task.h"
 
 namespace quildor {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "numbers/decimal_reader.h"
 #include "numbers/digit_words.h"
 #include "records/fixed_columns.h"
-#include "numbers/decimal_reader.h"
 #include "simd/kernels.h"
 
 namespace quildor::free_layout {

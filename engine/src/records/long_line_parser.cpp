@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "numbers/digit_words.h"
 #include "numbers/decimal_reader.h"
+#include "numbers/digit_words.h"
 
 namespace quildor {
 namespace {

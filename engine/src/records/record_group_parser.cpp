@@ -1,4 +1,5 @@
 #include "records/record_group_parser.h"
+#include "records/test_seam.h"
 
 #include <algorithm>
 #include <atomic>

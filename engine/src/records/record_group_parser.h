@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tasks/background_task.h"
 #include "quildor/record_parser.h"
 #include "quildor/reinforcement_record.h"
+#include "tasks/background_task.h"
 
 namespace quildor {
 
@@ -70,12 +70,5 @@ private:
     std::vector<std::unique_ptr<BackgroundTask>> m_helpers;
 };
 
-namespace testing {
-// Makes later runs use this many helpers; nullopt gives back the machine's.
-void UseParseHelpers(std::optional<std::size_t> helpers);
-// Makes every share a helper is given fail (as with exhausted memory), or
-// no longer.
-void FailParseHelpers(bool fail);
-}  // namespace testing
 
 }  // namespace quildor

@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "numbers/digit_words.h"
-#include "records/fixed_columns.h"
-#include "records/free_layout.h"
 #include "numbers/decimal_reader.h"
+#include "numbers/digit_words.h"
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
-#include "records/number_by_number.h"
+#include "records/fixed_columns.h"
+#include "records/free_layout.h"
+#include "records/general_reader.h"
+#include "records/test_seam.h"
 
 namespace quildor {
 namespace {
@@ -146,8 +147,9 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics,
         }
         return RecordOf(values);
     }
-    ReadNumberByNumber(text, values, diagnostics);
     taken = ReadPath::General;
+    if (diagnostics) return ParseNumberByNumber(text, *diagnostics);
+    ReadNumberByNumber(text, values, nullptr);
     return RecordOf(values);
 }
 
@@ -155,7 +157,6 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics,
 
 ReinforcementRecord ParseReinforcementRecord(std::string_view line) { return Parse(line, nullptr); }
 
-namespace testing {
 ReinforcementRecord ParseNumberByNumber(std::string_view line, RecordDiagnostics& diagnostics) {
     double values[kRecordFieldCount];
     diagnostics.stopOffset = kNone;
@@ -165,6 +166,7 @@ ReinforcementRecord ParseNumberByNumber(std::string_view line, RecordDiagnostics
     return RecordOf(values);
 }
 
+namespace testing {
 ReinforcementRecord ParseTakingPath(std::string_view line, RecordDiagnostics& diagnostics, ReadPath& path) {
     return Parse(line, &diagnostics, &path);
 }

@@ -1,4 +1,5 @@
 #include "simd/kernels.h"
+#include "simd/test_seam.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,8 +7,8 @@
 #include <cstring>
 #include <span>
 
-#include "numbers/digit_words.h"
 #include "numbers/decimal_reader.h"
+#include "numbers/digit_words.h"
 #include "simd/kernels_impl.h"
 
 namespace quildor::simd {

@@ -49,12 +49,5 @@ bool PassesSelfCheck(const Kernels& kernels);
 // The level a QUILDOR_SIMD value names, if any.
 std::optional<Level> LevelNamed(std::string_view name);
 
-namespace testing {
-// Makes the readers use `level` (KernelsOf), or again what the machine and
-// the environment choose with nothing. Tests only.
-void UseLevel(std::optional<Level> level);
-// Makes the readers use these kernels. Tests only.
-void UseKernels(const Kernels& kernels);
-}  // namespace testing
 
 }  // namespace quildor::simd

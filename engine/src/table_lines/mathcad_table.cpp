@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "files/file_layer.h"
+#include "quildor/file_failure.h"
 #include "table_lines/mathcad_table_impl.h"
 #include "table_lines/table_line_reader.h"
-#include "quildor/file_failure.h"
 
 namespace quildor {
 namespace {

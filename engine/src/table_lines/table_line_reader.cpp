@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "simd/find_byte.h"
 #include "quildor/file_failure.h"
+#include "simd/find_byte.h"
 
 namespace quildor {
 namespace {

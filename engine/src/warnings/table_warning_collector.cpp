@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "files/file_layer.h"
-#include "warnings/finding_records.h"
 #include "quildor/table_warnings.h"
+#include "warnings/finding_records.h"
 #include "warnings/table_findings.h"
+#include "warnings/test_seam.h"
 
 namespace quildor {
 

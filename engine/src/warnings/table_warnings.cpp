@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "quildor/rebar_format.h"
 #include "output_lines/data_line_columns.h"
+#include "quildor/rebar_format.h"
 #include "warnings/table_findings.h"
 
 namespace quildor {

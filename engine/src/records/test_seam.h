@@ -1,5 +1,10 @@
 #pragma once
 
+// The records stage's switches and views for tests, in one place: no
+// program sets or reads them.
+
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "quildor/record_parser.h"
@@ -16,12 +21,14 @@ enum class ReadPath {
 
 namespace testing {
 
-// The record as the general reader gives it, one number after the other,
-// without the fast paths: what every fast path must agree with. Tests only.
-ReinforcementRecord ParseNumberByNumber(std::string_view line, RecordDiagnostics& diagnostics);
-
-// ParseReinforcementRecord, telling which way it took. Tests only.
+// ParseReinforcementRecord, telling which way it took.
 ReinforcementRecord ParseTakingPath(std::string_view line, RecordDiagnostics& diagnostics, ReadPath& path);
+// Makes later runs use this many parse helpers; nullopt gives back the
+// machine's count.
+void UseParseHelpers(std::optional<std::size_t> helpers);
+// Makes every share a helper is given fail (as with exhausted memory), or
+// no longer.
+void FailParseHelpers(bool fail);
 
 }  // namespace testing
 }  // namespace quildor
