@@ -43,28 +43,62 @@ msiexec() {
   wine msiexec "$action" "$(winepath -w "$package")" /qn || fail "msiexec $action $(basename "$package") failed"
 }
 
+# reg query ARGUMENT..., without cmd's line ends: what the registry holds,
+# or nothing where the key or value is not there. Its callers take its
+# answer into a variable first, so that a query that fails ends the test.
+# A query that fails without reg's own "Unable to find" is asked again,
+# and said.
+reg_query() {
+  local attempt out status
+  for attempt in 1 2 3 4 5; do
+    status=0
+    out=$(wine reg query "$@" 2>&1 | tr -d '\r') || status=$?
+    if [ "$status" -eq 0 ]; then
+      printf '%s\n' "$out"
+      return 0
+    fi
+    grep -q 'Unable to find' <<<"$out" && return 0
+    echo "installer_test: reg query $* gave no answer (status $status${out:+: $out}); asking again" >&2
+  done
+  fail "reg query $* gave no answer in $attempt tries"
+}
+
 # The value NAME of the registry key KEY ("" for its default), or nothing.
 registry_value() {
   local key=$1 name=$2 flag=(/v "$2")
   [ -n "$name" ] || flag=(/ve)
-  wine reg query "$key" "${flag[@]}" 2>/dev/null | tr -d '\r' |
-    sed -n 's/^    [^ ].*    REG_[A-Z_]*    //p'
+  reg_query "$key" "${flag[@]}" | sed -n 's/^    [^ ].*    REG_[A-Z_]*    //p'
 }
 
 # The installed copies of Quildor that Apps & features lists.
 installed_versions() {
   for root in HKLM HKCU; do
-    wine reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s 2>/dev/null | tr -d '\r'
+    reg_query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s || exit 1
   done | awk '/^HKEY/ { name = ""; version = "" }
               /^    DisplayName    REG_SZ    / { name = substr($0, index($0, "REG_SZ") + 10) }
               /^    DisplayVersion    REG_SZ    / { version = substr($0, index($0, "REG_SZ") + 10) }
               name == "Quildor" && version != "" { print version; name = "" }'
 }
 
+# Whether COMMAND... prints EXPECTED, in up to three readings; the last is
+# in $reading. Under load a reading of the registry now and then came out
+# wrong once, after msiexec had returned, and right the next time (twice
+# in some 80 runs of this test): each wrong reading is said.
+reads_as() {
+  local expected=$1 attempt
+  shift
+  for attempt in 1 2 3; do
+    reading=$("$@")
+    [ "$reading" = "$expected" ] && return 0
+    echo "installer_test: reading $attempt of $*: ${reading//$'\n'/, }" >&2
+  done
+  return 1
+}
+
 installed_as() {
   local version=$1
-  [ "$(installed_versions)" = "$version" ] ||
-    fail "Apps & features lists $(installed_versions | tr '\n' ' ')instead of Quildor $version once"
+  reads_as "$version" installed_versions ||
+    fail "Apps & features lists ${reading//$'\n'/, } instead of Quildor $version once"
   [ "$(cd "$install_dir_unix" && ls | sort)" = "$(printf '%s\n' LICENSE README.txt quildor-convert.exe \
       quildor-here.exe quildor.exe)" ] || fail "the programs folder holds: $(ls "$install_dir_unix")"
   [ -f "$shortcut_unix" ] || fail "no Start menu entry"
@@ -73,11 +107,11 @@ installed_as() {
     grep -aq 'Quildor\\quildor.exe' "$shortcut_unix" || fail "the Start menu entry does not start quildor.exe"
   local key
   for key in "${verb_keys[@]}"; do
-    [ "$(registry_value "HKCU\\Software\\Classes\\$key" '')" = "Open Quildor here" ] ||
-      fail "$key is not \"Open Quildor here\""
-    [ "$(registry_value "HKCU\\Software\\Classes\\$key\\command" '')" = \
-      "\"$install_dir\\quildor-here.exe\" \"%V\"" ] ||
-      fail "$key runs: $(registry_value "HKCU\\Software\\Classes\\$key\\command" '')"
+    reads_as "Open Quildor here" registry_value "HKCU\\Software\\Classes\\$key" '' ||
+      fail "$key is \"$reading\", not \"Open Quildor here\""
+    reads_as "\"$install_dir\\quildor-here.exe\" \"%V\"" \
+        registry_value "HKCU\\Software\\Classes\\$key\\command" '' ||
+      fail "$key runs: $reading"
   done
 }
 
@@ -85,7 +119,8 @@ installed_as() {
 for package in "$higher_msi" "$msi"; do
   wine msiexec /x "$(winepath -w "$package")" /qn >/dev/null 2>&1 || true
 done
-[ -z "$(installed_versions)" ] || fail "Quildor stays installed before the test"
+listed=$(installed_versions)
+[ -z "$listed" ] || fail "Quildor ${listed//$'\n'/, } stays installed before the test"
 programs_there=no
 [ -d "$programs_unix" ] && programs_there=yes
 
@@ -153,11 +188,13 @@ fi
 installed_as "$higher_version"
 
 msiexec /x "$higher_msi"
-[ -z "$(installed_versions)" ] || fail "Apps & features still lists Quildor $(installed_versions)"
+listed=$(installed_versions)
+[ -z "$listed" ] || fail "Apps & features still lists Quildor ${listed//$'\n'/, }"
 [ ! -e "$install_dir_unix" ] || fail "the programs folder stays: $(ls "$install_dir_unix")"
 [ "$programs_there" = yes ] || [ ! -e "$programs_unix" ] || fail "the user's Programs folder, made by it, stays"
 [ ! -e "$shortcut_unix" ] || fail "the Start menu entry stays"
 for key in "${owned_keys[@]}"; do
-  if wine reg query "$key" >/dev/null 2>&1; then fail "$key stays"; fi
+  left=$(reg_query "$key")
+  [ -z "$left" ] || fail "$key stays"
 done
 echo "installer_test: installed, opened by each folder entry, converted, upgraded to one copy, removed without a trace"
