@@ -31,13 +31,17 @@ struct Outcome {
     QProcess::ExitStatus status;
     int code;
     QString output;
+    QString errors;
 };
 
-Outcome RunProbe(const QString& directory, const QStringList& arguments) {
+// The probe run in DIRECTORY with ARGUMENTS on the Qt platform PLATFORM,
+// with no display to be found in its environment.
+Outcome RunProbe(const QString& directory, const QStringList& arguments,
+                 const QString& platform = QStringLiteral("offscreen")) {
     QProcess process;
     process.setWorkingDirectory(directory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(environment);
@@ -46,9 +50,10 @@ Outcome RunProbe(const QString& directory, const QStringList& arguments) {
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
-        return {QProcess::CrashExit, -1, QStringLiteral("did not end")};
+        return {QProcess::CrashExit, -1, QStringLiteral("did not end"), QString()};
     }
-    return {process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    return {process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 }  // namespace
@@ -152,21 +157,12 @@ void ExitStatusTest::startsInTheFolderItIsGiven() {
 // a CI machine): Qt would end the program with abort and a core dump.
 void ExitStatusTest::noDisplaySaysSoWithoutCoreDump() {
     QTemporaryDir directory;
-    QProcess process;
-    process.setWorkingDirectory(directory.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QStringLiteral(QUILDOR_PROBE), {QStringLiteral("exit")});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    const QString said = QString::fromUtf8(process.readAllStandardError());
-    QVERIFY2(said.contains(QStringLiteral("quildor: the window cannot be opened: no display could be reached")),
-             qPrintable(said));
+    const Outcome outcome = RunProbe(directory.path(), {QStringLiteral("exit")}, QStringLiteral("xcb"));
+    QCOMPARE(outcome.status, QProcess::NormalExit);
+    QCOMPARE(outcome.code, 1);
+    QVERIFY2(outcome.errors.contains(
+                 QStringLiteral("quildor: the window cannot be opened: no display could be reached")),
+             qPrintable(outcome.errors));
     QVERIFY(Entries(directory.path()).isEmpty());
 }
 
