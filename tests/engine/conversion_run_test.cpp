@@ -145,6 +145,35 @@ TEST(ConversionRun, ContinuationsCarryCodeAndKeyAndMarkTheLineBefore) {
               "  4205          4 000     0     0     0     0     0     0     0     0  0   \r\n");
 }
 
+// Only a line code of exactly -1 continues the line before, however it is
+// written; a code near it, or below it, begins a record of its own.
+TEST(ConversionRun, OnlyALineCodeOfExactlyMinusOneContinues) {
+    struct Case {
+        const char* code;
+        bool continues;
+    };
+    const Case cases[] = {
+        {"-1", true},     {"-1.0", true},     {"-1e0", true},       {"-0.1E1", true},  {"-1.000", true},
+        {"-2", false},    {"-1.5", false},    {"-0.999", false},    {"-1e-300", false}, {"-0", false},
+        {"-1.0000001", false}, {"-10", false}, {"-1e300", false},   {"1", false},
+    };
+    for (const Case& c : cases) {
+        for (const bool observed : {false, true}) {
+            Fixture f("3 204 0 1\n" + std::string(c.code) + " 205 0 2\n");
+            TableWarningCollector warnings(false);
+            ConversionOptions options;
+            if (observed) options.observer = &warnings;
+            ASSERT_EQ(f.Run(options), ConversionOutcome::Completed) << c.code;
+            const std::string out = f.Output();
+            // The description, the Main Box header, then the two data lines.
+            const std::size_t first = out.find("\r\n", out.find("Main Box")) + 2;
+            const std::size_t second = out.find("\r\n", first) + 2;
+            EXPECT_EQ(out[first] == 'V', c.continues) << c.code << (observed ? " observed" : "") << "\n" << out;
+            EXPECT_EQ(out[second] == 'V', c.continues) << c.code << (observed ? " observed" : "") << "\n" << out;
+        }
+    }
+}
+
 TEST(ConversionRun, AContinuationFirstMarksTheDescriptionLine) {
     Fixture f("-1 101 0 5\n");
     f.Run();
