@@ -33,11 +33,6 @@ void ReportFailure(const std::exception& failure) {
 void SayAfterTheRun(quildor::ConversionOutcome outcome, const quildor::RunDetails& details,
                     quildor::TableWarningCollector& warnings) {
     SayReason(details.reasonPath, details.reason);
-    for (const std::string& left : details.leftAlone) {
-        SayReason("warning: " + left,
-                  "the complete output of a run that was ended before it took its name; whose it is cannot "
-                  "be told, so it is left as it is");
-    }
     if (details.notDurable) {
         SayReason("warning: " + details.reasonPath,
                   "the file is in place, but the system did not confirm that it is on disk: " +

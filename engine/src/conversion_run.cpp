@@ -229,7 +229,6 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
         return ConversionOutcome::TargetNotOpened;
     }
 
-    details.leftAlone = target->LeftAlone();
     WriteOutput(*table, *target, values.description, observer);
     table->Close();
     if (observer && !observer->ProceedToWrite()) {

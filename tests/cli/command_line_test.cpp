@@ -18,6 +18,11 @@
 #include <windows.h>
 #endif
 
+#if defined(__linux__)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
 #include "process_runner.h"
 #include "quildor_version.h"
 #include "test_files.h"
@@ -84,6 +89,42 @@ TEST(Converter, ConvertsTheTableOfTheCurrentFolder) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, kComplete);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile(dir / "reinf.inp"), kOutput);
+}
+
+// The complete output that a run ended inside its commit left, beside no
+// target: no later run brings it back under the target's name, whether it
+// writes nothing, writes elsewhere or writes to standard output; a run
+// that writes that target replaces it with its own output.
+TEST(Converter, AKilledRunsFileNeverComesBack) {
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    WriteFile(dir / "letter.prn", "1 101 x\r\n");
+    WriteFile(dir / ".quildor-killedrun1-reinf.inp", "days-old output");
+    fs::create_directory(dir / "sub");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"-C", "sub", "--strict"}, 1},   // no table
+        {{"sub"}, 1},                     // a folder
+        {{"-"}, 0},
+        {{"other.inp"}, 0},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Convert(dir.path(), c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.back() << r.err;
+    }
+    // --strict on a table with a stray letter in it.
+    fs::rename(dir / "reinf.prn", dir / "good.prn");
+    fs::rename(dir / "letter.prn", dir / "reinf.prn");
+    EXPECT_EQ(Convert(dir.path(), {"--strict", "-d", "x"}).exitCode, 1);
+    EXPECT_EQ(ListFolder(dir.path()), ".quildor-killedrun1-reinf.inp good.prn other.inp reinf.prn sub");
+    fs::rename(dir / "reinf.prn", dir / "letter.prn");
+    fs::rename(dir / "good.prn", dir / "reinf.prn");
+    EXPECT_EQ(Convert(dir.path(), {"-d", "Box 7"}).exitCode, 0);
+    EXPECT_EQ(ListFolder(dir.path()), "letter.prn other.inp reinf.inp reinf.prn sub");
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), kOutput);
 }
 
@@ -459,19 +500,28 @@ TEST(Converter, ACloseOrSyncThatFailsIsReportedAsWhatHappened) {
     TempDir dir;
     WriteFile(dir / "reinf.prn", kTable);
     ASSERT_EQ(Convert(dir.path(), {"-d", "Box 7"}).exitCode, 0);
+    TempDir logs;
+    const std::string log = (logs / "calls.log").string();
     int warned = 0;
     for (const char* call : {"close", "fsync"}) {
         for (int when = 1; when <= (std::string(call) == "close" ? 30 : 3); ++when) {
             WriteFile(dir / "reinf.inp", "earlier output");
             const std::string inject = std::string("inject=") + call + ":error=EIO:when=" + std::to_string(when);
             const ProcessResult r = RunProcess(
-                "/usr/bin/strace", {"-f", "-o", "/dev/null", "-e", inject, "-E", "ASAN_OPTIONS=detect_leaks=0",
+                "/usr/bin/strace", {"-f", "-o", log, "-e", inject, "-E", "ASAN_OPTIONS=detect_leaks=0",
                                     QUILDOR_CONVERT, "-d", "Box 7"},
                 InFolder(dir.path()));
             const std::string now = ReadFile(dir / "reinf.inp");
             const std::string where = std::string(call) + " " + std::to_string(when) + ": " + r.err;
             EXPECT_EQ(now, r.exitCode == 0 ? kOutput : "earlier output") << where;
             EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn") << where;
+            if (std::string(call) == "fsync" && when == 1) {
+                // The content could not be put on disk: the earlier file stays.
+                EXPECT_EQ(r.exitCode, 1) << where;
+                EXPECT_EQ(r.err, "Disk full while accessing " + dir.str() + "/reinf.inp.\nquildor-convert: " +
+                                     dir.str() + "/reinf.inp: Input/output error\n")
+                    << where;
+            }
             if (r.err.find("warning") != std::string::npos) {
                 ++warned;
                 EXPECT_EQ(r.exitCode, 0) << where;
@@ -529,18 +579,33 @@ TEST(Converter, AReplacedFileKeepsItsAccessListAndAttributes) {
     EXPECT_NE(before.find("user.project=\"culvert 7\""), std::string::npos) << before;
 }
 
-// Nothing but a regular file is a target: a pipe nobody reads, a device,
-// a socket are refused at once, and the run does not wait on them.
+// Nothing but a regular file is a target: a pipe nobody reads or a device
+// is refused at once, and the run does not wait on it. Both are made here,
+// in the test's own folder: a fault that replaced them must not replace the
+// machine's.
 TEST(Converter, OnlyARegularFileIsATarget) {
     TempDir dir;
     WriteFile(dir / "reinf.prn", kTable);
-    ASSERT_EQ(RunProcess("/usr/bin/mkfifo", {(dir / "pipe.inp").string()}).exitCode, 0);
-    for (const std::string target : {"pipe.inp", "/dev/null"}) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.inp").c_str(), 0644), 0);
+    std::vector<std::string> targets = {"pipe.inp"};
+    std::string listing = "pipe.inp reinf.prn";
+    // A device node like the null device, where this user may make one.
+    if (::mknod((dir / "device.inp").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+        targets.push_back("device.inp");
+        listing = "device.inp " + listing;
+    }
+    for (const std::string& target : targets) {
         const ProcessResult r = Convert(dir.path(), {target});
         EXPECT_EQ(r.exitCode, 1) << target;
         EXPECT_EQ(r.err.substr(0, CannotOpen(target).size()), CannotOpen(target)) << r.err;
     }
-    EXPECT_EQ(ListFolder(dir.path()), "pipe.inp reinf.prn");
+    EXPECT_EQ(ListFolder(dir.path()), listing);
+    struct stat info {};
+    for (const char* special : {"pipe.inp", "device.inp"}) {
+        if (::lstat((dir / special).c_str(), &info) == 0) {
+            EXPECT_FALSE(S_ISREG(info.st_mode)) << special;
+        }
+    }
 }
 
 // --strict with standard output keeps its bytes in a scratch file; when that

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "process_runner.h"
 #include "quildor/conversion_run.h"
 #include "quildor/file_failure.h"
+#include "quildor/table_observer.h"
 #include "test_files.h"
 
 #if defined(_WIN32)
@@ -104,11 +106,17 @@ const std::vector<std::string> kCommitSteps = {"written", "kept", "finished", "r
 const std::vector<std::string> kCommitSteps = {"written", "finished", "replacing", "replaced"};
 #endif
 
+// The names in a folder.
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(testing::Utf8(entry.path().filename()));
+    return names;
+}
+
 // Ended at each step of putting the new file in place, a run leaves the
 // earlier file or the complete new one under the target's name, never
-// neither. The next run in that folder leaves no file of the ended one: it
-// removes it, or, where the ended run had its file complete and the target
-// has none, gives it the target's name.
+// neither. A later run into another file leaves what the ended run left as
+// it is; the next run into the same target removes it.
 TEST(NewFile, EndedAtEachStepOfTheCommitTheTargetHoldsTheOldFileOrTheNewOne) {
     TempDir reference;
     WriteFile(reference / "reinf.prn", Table(3));
@@ -139,19 +147,19 @@ TEST(NewFile, EndedAtEachStepOfTheCommitTheTargetHoldsTheOldFileOrTheNewOne) {
                 } else {
                     EXPECT_TRUE(!there || now == complete) << at << ": " << now;
                 }
-                const bool finished = kCommitSteps[step] != "written" && kCommitSteps[step] != "kept";
-                const bool replaced = kCommitSteps[step] == "replaced";
-                EXPECT_EQ(now == complete, replaced) << at;
+                EXPECT_EQ(now == complete, kCommitSteps[step] == "replaced") << at;
 
-                // The next run, into another file.
+                std::set<std::string> left = Names(dir.path());
                 ASSERT_EQ(testing::RunProcess(CONVERSION_PROBE, {"other.inp"}, InFolder(dir.path())).exitCode, 0)
                     << at;
-                const bool targetNow = earlier || finished;
-                EXPECT_EQ(ListFolder(dir.path()), targetNow ? "other.inp reinf.inp reinf.prn" : "other.inp reinf.prn")
+                left.insert("other.inp");
+                EXPECT_EQ(Names(dir.path()), left) << at;
+                EXPECT_EQ(there ? ReadFile(dir / "reinf.inp") : "", now) << at;
+
+                ASSERT_EQ(testing::RunProcess(CONVERSION_PROBE, {"reinf.inp"}, InFolder(dir.path())).exitCode, 0)
                     << at;
-                if (targetNow) {
-                    EXPECT_EQ(ReadFile(dir / "reinf.inp"), earlier && !replaced ? "earlier output" : complete) << at;
-                }
+                EXPECT_EQ(ListFolder(dir.path()), "other.inp reinf.inp reinf.prn") << at;
+                EXPECT_EQ(ReadFile(dir / "reinf.inp"), complete) << at;
             }
         }
     }
@@ -238,10 +246,10 @@ std::set<std::string> HiddenFiles(const fs::path& folder) {
     return names;
 }
 
-// What no handler can stop (SIGKILL) leaves the hidden file; the next run
-// in that folder removes it, and only files of this program that no live
-// run holds.
-TEST(NewFile, TheNextRunRemovesWhatAKilledRunLeft) {
+// What no handler can stop (SIGKILL) leaves the hidden file, named for its
+// target; the next run that writes that target removes it, and only files
+// of this program for that target that no live run holds.
+TEST(NewFile, TheNextRunIntoTheTargetRemovesWhatAKilledRunLeft) {
     TempDir dir;
     WriteFile(dir / "reinf.prn", Table(50));
     WriteFile(dir / "reinf.inp", "earlier output");
@@ -252,18 +260,22 @@ TEST(NewFile, TheNextRunRemovesWhatAKilledRunLeft) {
     killed.Wait();
     const std::set<std::string> stale = HiddenFiles(dir.path());
     ASSERT_EQ(stale.size(), 1u);
+    EXPECT_EQ(files::policy::TargetOfName(*stale.begin()), "reinf.inp");
 
     Process live(CONVERSION_PROBE, {"--named", "--pause-at", "40"}, InFolder(dir.path()));
     WaitUntilPaused(live);
-    const std::set<std::string> held = HiddenFiles(dir.path());
+    std::set<std::string> held = HiddenFiles(dir.path());
+    for (const std::string& name : stale) held.erase(name);
     ASSERT_EQ(held.size(), 1u);
-    EXPECT_NE(*held.begin(), *stale.begin());
 
-    // A run beside the live one leaves the live one's file alone.
+    // A run into another file touches neither.
     EXPECT_EQ(testing::RunProcess(CONVERSION_PROBE, {"--named", "other.inp"}, InFolder(dir.path())).exitCode, 0);
+    EXPECT_EQ(HiddenFiles(dir.path()).size(), 2u);
+    // A run into the same target removes the killed run's file, not the live one's.
+    EXPECT_EQ(testing::RunProcess(CONVERSION_PROBE, {"--named", "reinf.inp"}, InFolder(dir.path())).exitCode, 0);
     EXPECT_EQ(HiddenFiles(dir.path()), held);
     EXPECT_EQ(ReadFile(dir / ".quildor-notmine"), "a user's file");
-    EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
+    EXPECT_NE(ReadFile(dir / "reinf.inp"), "earlier output");
     live.Signal(testing::kKill);
     live.Wait();
 }
@@ -296,18 +308,8 @@ TEST(NewFile, AFailedReplaceLeavesTheOldFile) {
     }
 }
 
-// Whether the file system holds the attribute and a creation time set on a
-// file: Wine keeps neither of them on the disks of Linux.
-bool KeepsAttribute(const fs::path& folder, DWORD attribute) {
-    const fs::path probe = folder / "attribute probe";
-    WriteFile(probe, "");
-    ::SetFileAttributesW(probe.wstring().c_str(), attribute);
-    const bool kept = (::GetFileAttributesW(probe.wstring().c_str()) & attribute) != 0;
-    ::SetFileAttributesW(probe.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
-    fs::remove(probe);
-    return kept;
-}
-
+// Whether the file system holds a creation time set on a file: Wine keeps
+// none on the disks of Linux.
 bool KeepsCreationTime(const fs::path& folder) {
     const fs::path probe = folder / "time probe";
     WriteFile(probe, "");
@@ -353,44 +355,151 @@ TEST(NewFile, TheReplacementKeepsTheAttributesAndCreationTime) {
     EXPECT_EQ(made & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY), 0u) << made;
 }
 
-// What ended runs left in a folder, as the next run there finds it: a file
-// still marked as being written goes; a finished one takes its target's
-// name when that is free and goes when the target has its earlier file; a
-// finished one whose target nobody can tell (written by an earlier version)
-// stays, and is said; a held one and anyone else's stay.
-TEST(NewFile, TheNextRunSeesToWhatEndedRunsLeft) {
+#endif
+
+// Every entry of a folder with its bytes and its modification time.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const bool file = entry.is_regular_file();
+        entries[testing::Utf8(entry.path().filename())] = {file ? ReadFile(entry.path()) : "",
+                                                           fs::last_write_time(entry.path())};
+    }
+    return entries;
+}
+
+class Declines : public TableObserver {
+public:
+    void OnSuspectLine(std::size_t, const ReinforcementRecord&, bool, const RecordDiagnostics&,
+                       std::uint32_t) override {}
+    bool ProceedToWrite() override { return false; }
+};
+
+// Files that ended runs left, for the target of a run and for others, and
+// files that only look like them: a run that writes nothing changes none of
+// them (never giving a left file its target's name, whether it was complete
+// or still being written); a run that writes changes only its own target's,
+// and removes them only once its own file holds that name.
+TEST(NewFile, ARunChangesNoFileButItsOwnTarget) {
     testing::CurrentDirectoryGuard cwd;
     TempDir dir;
     WriteFile(dir / "reinf.prn", Table(3));
-    WriteFile(dir / "other.inp", "earlier output");
-    // The mark of a file being written, where the file system keeps it.
-    if (KeepsAttribute(dir.path(), FILE_ATTRIBUTE_TEMPORARY)) {
-        WriteFile(dir / ".quildor-stale00001-x.inp", "being written");
-        ASSERT_TRUE(::SetFileAttributesW((dir / ".quildor-stale00001-x.inp").wstring().c_str(),
-                                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY));
-    }
-    WriteFile(dir / ".quildor-gone000001-lost.inp", "complete output");
-    WriteFile(dir / ".quildor-olds000001-other.inp", "newer output");
-    WriteFile(dir / ".quildor-done000001", "complete, whose?");
-    WriteFile(dir / ".quildor-held000001", "held by a run");
+    WriteFile(dir / "notes.txt", "a user's notes");
+    WriteFile(dir / ".quildor-abcdefghij-notes.txt", "notes' left file");
+    WriteFile(dir / ".quildor-0123456789-plan.txt", "plan's left file");
+    WriteFile(dir / ".quildor-zzzzzzzzzz", "whose, nobody knows");
     WriteFile(dir / ".quildor-notmine", "a user's file");
-    Process holder(QUILDOR_HOLD_FILE, {(dir / ".quildor-held000001").string()});
+    WriteFile(dir / ".quildor-killedrun1-reinf.inp", "a killed run's complete output");
+    WriteFile(dir / ".quildor-partial001-out.inp", "a run's half");
+#if defined(_WIN32)
+    // As a power cut leaves it, still marked as being written where the
+    // file system keeps the mark.
+    ::SetFileAttributesW((dir / ".quildor-partial001-out.inp").wstring().c_str(),
+                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
+#endif
+    fs::create_directory(dir / "sub");
+    fs::create_directory(dir / "no table");
+    fs::current_path(dir.path());
+    const std::string workDir = dir.str(), description = "x";
+    Quiet shell;
+    const auto before = Snapshot(dir.path());
+
+    struct Nothing {
+        const char* target;
+        bool withheld;
+        const char* workDir;
+        ConversionOutcome outcome;
+    };
+    const Nothing nothing[] = {
+        {"reinf.inp", true, "", ConversionOutcome::Withheld},         // --strict, or No to the question
+        {"out.inp", true, "", ConversionOutcome::Withheld},
+        {"sub", false, "", ConversionOutcome::TargetNotOpened},       // a folder
+        {"gone/reinf.inp", false, "", ConversionOutcome::TargetNotOpened},
+        {"reinf.inp", false, "no table", ConversionOutcome::TableNotFound},
+    };
+    for (const Nothing& run : nothing) {
+        Declines declines;
+        ConversionOptions options;
+        if (run.withheld) options.observer = &declines;
+        const std::string target = run.target;
+        const std::string from = *run.workDir ? testing::Joined(workDir, run.workDir) : workDir;
+        EXPECT_EQ(RunConversion({from, description, target}, shell, options), run.outcome) << target;
+        fs::current_path(dir.path());
+        EXPECT_EQ(Snapshot(dir.path()), before) << target << " " << run.workDir;
+    }
+
+    const std::string other = "other.inp", reinf = "reinf.inp", out = "out.inp";
+    ASSERT_EQ(RunConversion({workDir, description, other}, shell), ConversionOutcome::Completed);
+    auto expected = before;
+    expected.erase("other.inp");
+    auto now = Snapshot(dir.path());
+    now.erase("other.inp");
+    EXPECT_EQ(now, expected);
+
+    ASSERT_EQ(RunConversion({workDir, description, reinf}, shell), ConversionOutcome::Completed);
+    ASSERT_EQ(RunConversion({workDir, description, out}, shell), ConversionOutcome::Completed);
+    EXPECT_EQ(ListFolder(dir.path()), ".quildor-0123456789-plan.txt .quildor-abcdefghij-notes.txt "
+                                      ".quildor-notmine .quildor-zzzzzzzzzz no table notes.txt other.inp out.inp "
+                                      "reinf.inp reinf.prn sub");
+    EXPECT_EQ(ReadFile(dir / "out.inp"), ReadFile(dir / "other.inp"));
+    EXPECT_EQ(ReadFile(dir / "reinf.inp"), ReadFile(dir / "other.inp"));
+    now = Snapshot(dir.path());
+    for (const char* name : {"notes.txt", ".quildor-abcdefghij-notes.txt", ".quildor-0123456789-plan.txt",
+                             ".quildor-zzzzzzzzzz", ".quildor-notmine"}) {
+        EXPECT_EQ(now[name], before.at(name)) << name;
+    }
+}
+
+// Another program makes the new target while the run writes it: that
+// program's file stays as it wrote it, and the run says so, in words a
+// user understands.
+fs::path g_madeMeanwhile;
+void MakeTheTargetMeanwhile(const char* step) {
+    if (std::string(step) == "replacing") WriteFile(g_madeMeanwhile, "another program's file");
+}
+
+TEST(NewFile, ANewTargetAnotherProgramMadeMeanwhileIsNotReplaced) {
+    testing::CurrentDirectoryGuard cwd;
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", Table(3));
+    fs::current_path(dir.path());
+    g_madeMeanwhile = dir / "out.inp";
+    const std::string workDir = dir.str(), description = "x", target = "out.inp";
+    Quiet shell;
+    files::testing::OnCommitStep(MakeTheTargetMeanwhile);
+    try {
+        RunConversion({workDir, description, target}, shell);
+        ADD_FAILURE() << "the run replaced the other program's file";
+    } catch (const FileFailure& failure) {
+        EXPECT_EQ(failure.Message(), "An unknown error occurred while accessing " +
+                                         testing::Joined(dir.str(), "out.inp") + ".");
+        EXPECT_EQ(failure.systemReason(), "another program created this file while the conversion ran; it is "
+                                          "left as that program wrote it, and nothing was written");
+    }
+    files::testing::OnCommitStep(nullptr);
+    EXPECT_EQ(ReadFile(dir / "out.inp"), "another program's file");
+    EXPECT_EQ(ListFolder(dir.path()), "out.inp reinf.prn");
+}
+
+#if defined(_WIN32)
+// A left file of the same target that another program holds open stays.
+TEST(NewFile, ALeftFileSomebodyHoldsStays) {
+    testing::CurrentDirectoryGuard cwd;
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", Table(3));
+    WriteFile(dir / ".quildor-held000001-reinf.inp", "held by a run");
+    Process holder(QUILDOR_HOLD_FILE, {(dir / ".quildor-held000001-reinf.inp").string()});
     ASSERT_TRUE(testing::WaitForOutput(holder, "held"));
     fs::current_path(dir.path());
-    const std::string workDir = dir.str(), description = "x", target = "reinf.inp";
+    const std::string workDir = dir.str(), description = "x", target = "REINF.INP";
     Quiet shell;
-    RunDetails details;
-    ConversionOptions options;
-    options.details = &details;
-    EXPECT_EQ(RunConversion({workDir, description, target}, shell, options), ConversionOutcome::Completed);
+    EXPECT_EQ(RunConversion({workDir, description, target}, shell), ConversionOutcome::Completed);
+    EXPECT_EQ(ListFolder(dir.path()), ".quildor-held000001-reinf.inp REINF.INP reinf.prn");
     holder.Signal(testing::kKill);
     holder.Wait();
-    EXPECT_EQ(ListFolder(dir.path()), ".quildor-done000001 .quildor-held000001 .quildor-notmine lost.inp "
-                                      "other.inp reinf.inp reinf.prn");
-    EXPECT_EQ(ReadFile(dir / "lost.inp"), "complete output");
-    EXPECT_EQ(ReadFile(dir / "other.inp"), "earlier output");
-    ASSERT_EQ(details.leftAlone.size(), 1u);
-    EXPECT_EQ(details.leftAlone[0], dir.str() + "\\.quildor-done000001");
+    // Once nobody holds it, the next run into that target, in any case, removes it.
+    EXPECT_EQ(RunConversion({workDir, description, target}, shell), ConversionOutcome::Completed);
+    EXPECT_EQ(ListFolder(dir.path()), "REINF.INP reinf.prn");
 }
 #endif
 

@@ -90,24 +90,29 @@ TEST(ReplacePolicy, AFinishedNameCarriesItsTarget) {
     }
 }
 
-TEST(ReplacePolicy, WhatIsDoneWithAFileAnEndedRunLeft) {
+// Only a file whose name says it was written for this very target is one of
+// its left files; a name that merely looks like one, or names another
+// target, is somebody else's.
+TEST(ReplacePolicy, ALeftFileIsOnlyOneWrittenForTheSameTarget) {
     struct Case {
-        bool finished;
+        const char* name;
         const char* target;
-        bool targetMissing;
-        LeftFile action;
+        bool ignoringCase;
+        bool left;
     };
     const Case cases[] = {
-        {false, "reinf.inp", true, LeftFile::Remove},    // never complete
-        {false, "", true, LeftFile::Remove},
-        {true, "reinf.inp", false, LeftFile::Remove},    // the earlier file is in its place
-        {true, "reinf.inp", true, LeftFile::PutBack},    // the only copy: it takes its name
-        {true, "", true, LeftFile::KeepAndSay},          // whose it is, nobody knows
-        {true, "", false, LeftFile::KeepAndSay},
+        {".quildor-abcdefghij-reinf.inp", "reinf.inp", false, true},
+        {".quildor-abcdefghij-REINF.INP", "reinf.inp", true, true},    // one file where case is ignored
+        {".quildor-abcdefghij-REINF.INP", "reinf.inp", false, false},  // another file where it is not
+        {".quildor-abcdefghij-notes.txt", "reinf.inp", false, false},  // another target's
+        {".quildor-abcdefghij", "reinf.inp", false, false},            // whose, nobody can tell
+        {".quildor-abcdefghij-reinf.inp.bak", "reinf.inp", false, false},
+        {"reinf.inp", "reinf.inp", false, false},
+        {".quildor-abcdefghij-reinf.inp", "", false, false},
+        {".quildor-ABCDEFGHIJ-reinf.inp", "reinf.inp", true, false},   // not a name this program makes
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ForLeftFile(c.finished, c.target, c.targetMissing), c.action)
-            << c.finished << " " << c.target << " " << c.targetMissing;
+        EXPECT_EQ(IsLeftFileOf(c.name, c.target, c.ignoringCase), c.left) << c.name << " for " << c.target;
     }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "quildor/conversion_shell.h"
 #include "quildor/table_observer.h"
@@ -38,9 +37,6 @@ struct RunDetails {
     // folder's new entry is on disk: its reason, where memory allowed it.
     bool notDurable = false;
     std::string notDurableReason;
-    // Files in the target's folder that a run ended before its file took its
-    // name left complete, whose target nobody can tell: left as they are.
-    std::vector<std::string> leftAlone;
 };
 
 struct ConversionOptions {

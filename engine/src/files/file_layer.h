@@ -39,6 +39,8 @@ struct FileFacts {
 
 // Whether a call failed because nothing is found under the name.
 bool IsMissingFileError(const SystemError& error);
+// Whether a call failed because a file already has the name it was to give.
+bool IsNameTakenError(const SystemError& error);
 
 // The separator put between a folder and a name.
 char PathSeparator();
@@ -128,14 +130,13 @@ public:
     // Puts the content on disk, then in the target's place, then makes the
     // folder's new entry durable too. Everything that can fail about the
     // content is done before the target changes. `error` says why for
-    // anything but Yes.
+    // anything but Yes. Once the file is in place, it removes what earlier
+    // runs for the same target name left beside it when they were ended
+    // before their own commit; nothing else in the folder is touched, and
+    // before the commit nothing at all.
     Committed Commit(SystemError& error);
     // Drops the content; the target stays as it was.
     void Discard();
-    // The files that runs ended before their commit had left in the
-    // target's folder and that Create left there: complete output of a run
-    // whose target nobody can tell. Paths, for messages.
-    const std::vector<std::string>& LeftAlone() const;
 
     struct Handle;
 

@@ -126,7 +126,8 @@ constexpr std::size_t kEndingSignalCount = std::size(kEndingSignals);
 // file first, then ends the process as the signal would have. A signal the
 // process ignores stays ignored. One at a time: a run writes one file.
 // Whatever no handler can catch (SIGKILL, a power cut) leaves the file; the
-// next run in that folder sees to it (CleanLeftFiles).
+// next run that puts its own file under the same target's name removes it
+// (RemoveLeftFilesOf).
 //
 // The handler may run on any thread of the process, also while the run's
 // own thread gives the file its names: such a step is held (SignalsHeld),
@@ -241,24 +242,20 @@ int OpenLock(int fd) {
     return lock;
 }
 
-// Gives the left file FROM the free name TO in FOLDER: never over a file
-// that is there.
-bool PutBack(int folder, const char* from, const std::string& to) {
-#if defined(RENAME_NOREPLACE)
-    if (::renameat2(folder, from, folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-    if (::linkat(folder, from, folder, to.c_str(), 0) != 0) return false;
-    ::unlinkat(folder, from, 0);
-    return true;
+// Whether NAME in FOLDER is still the file open as FD.
+bool NameIsFile(int folder, const std::string& name, int fd) {
+    struct stat named, open;
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-// The files of this program in FOLDER that no live run holds (a live run
-// holds a lock on its own): what a run ended by SIGKILL or a power cut left
-// behind, dealt with as the replace policy says. Here a file is finished
-// once it bears its target's name: it is given that name only when its
-// content is complete and on disk. The paths of those kept go to KEPT.
-void CleanLeftFiles(int folder, const std::string& folderPath, std::vector<std::string>& kept) {
+// Removes what runs that were ended before their file took the name TARGET
+// left in FOLDER (a SIGKILL or a power cut between the steps of a commit),
+// now that this run's file holds that name: files of this program written
+// for TARGET that no live run holds (a live run holds a lock on its own).
+// Files written for any other name are not touched. Nothing here can fail
+// the run; it allocates nothing.
+void RemoveLeftFilesOf(int folder, const std::string& target) {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
     DIR* dir = ::fdopendir(listing);
@@ -267,33 +264,17 @@ void CleanLeftFiles(int folder, const std::string& folderPath, std::vector<std::
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        if (!policy::IsTemporaryName(entry->d_name)) continue;
+        if (!policy::IsLeftFileOf(entry->d_name, target, false)) continue;
         const int fd = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) continue;
         struct stat info;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            const std::string target(policy::TargetOfName(entry->d_name));
-            struct stat there;
-            const bool missing =
-                !target.empty() && ::fstatat(folder, target.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-            switch (policy::ForLeftFile(!target.empty(), target, missing)) {
-                case policy::LeftFile::Remove: ::unlinkat(folder, entry->d_name, 0); break;
-                case policy::LeftFile::PutBack:
-                    if (PutBack(folder, entry->d_name, target)) break;
-                    [[fallthrough]];
-                case policy::LeftFile::KeepAndSay: kept.push_back(folderPath + "/" + entry->d_name); break;
-            }
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            NameIsFile(folder, entry->d_name, fd)) {
+            ::unlinkat(folder, entry->d_name, 0);
         }
         ::close(fd);
     }
     ::closedir(dir);
-}
-
-// Whether NAME in FOLDER is still the file open as FD.
-bool NameIsFile(int folder, const std::string& name, int fd) {
-    struct stat named, open;
-    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 // Moves FROM to TO in FOLDER; where TO must be new, never over a file that
@@ -351,6 +332,7 @@ SystemError RefusalError(policy::Refusal refusal) {
 // ---- paths and folders ----
 
 bool IsMissingFileError(const SystemError& error) { return error.code == ENOENT; }
+bool IsNameTakenError(const SystemError& error) { return error.code == EEXIST; }
 
 char PathSeparator() { return '/'; }
 bool IsPathSeparator(char c) { return c == '/'; }
@@ -461,11 +443,11 @@ struct NewFile::Handle {
     bool targetExisted = false;
     std::string finalName;     // its name in the folder once committed
     // Its hidden name while it has one: none while an unnamed file
-    // (O_TMPFILE) is written, the plain temporary name where the file
-    // system has no unnamed files, and the finished name once complete.
+    // (O_TMPFILE) is written, then the finished name, which carries the
+    // target's; on a file system without unnamed files, the finished name
+    // from the start.
     std::string hiddenName;
     std::string finishedName;  // made ready when the file is made
-    std::vector<std::string> leftAlone;  // files of ended runs left as they are
     off_t written = 0;
 
     ~Handle() { Drop(); }
@@ -532,14 +514,16 @@ bool OpenUnnamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
     return false;
 }
 
-// A file under a hidden name of its own, locked as this run's, and removed
-// if an ending signal comes before it has the target's name. The handle
+// A file under a hidden name of its own, which carries the target's name,
+// locked as this run's, and removed if an ending signal comes before it has
+// the target's name. The handle
 // holds the name before the file bears it, so that whatever fails after
 // removes the file.
 bool OpenNamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         SignalsHeld held;
-        std::string temporary = policy::TemporaryName();
+        std::string temporary =
+            policy::FinishedName(policy::TemporaryName(), h.finalName, h.finalName.size());
         h.fd = Retrying([&] {
             return ::openat(h.folder, temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
         });
@@ -548,6 +532,7 @@ bool OpenNamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
             error = ErrorFrom(errno);
             return false;
         }
+        h.finishedName = temporary;
         h.hiddenName.swap(temporary);
         named_temporary::Arm(h.folder, h.hiddenName);
         h.lock = OpenLock(h.fd);
@@ -584,26 +569,21 @@ bool KeepWhatTheOldFileHad(NewFile::Handle& h, const std::string& oldPath, const
     return !old || CopyAccessAndAttributes(oldPath, h.fd, error);
 }
 
-// The complete file takes its finished name, which says whose it is: the
-// unnamed file is linked under it, the hidden one renamed to it. Where the
-// name would be too long for the folder it keeps the plain one.
+// The complete unnamed file is linked under its finished name, which says
+// whose it is (the plain hidden name where that would be too long for the
+// folder). A file written under a hidden name has borne it from the start.
 bool NameTheFinished(NewFile::Handle& h, SystemError& error) {
+    if (!h.hiddenName.empty()) return true;
     SignalsHeld held;
-    if (h.hiddenName.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(h.fd);
-        bool linked = ::linkat(AT_FDCWD, self.c_str(), h.folder, h.finishedName.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(h.fd);
+    bool linked = ::linkat(AT_FDCWD, self.c_str(), h.folder, h.finishedName.c_str(), AT_SYMLINK_FOLLOW) == 0;
 #if defined(AT_EMPTY_PATH)
-        // Without /proc, the privileged way.
-        if (!linked && errno == ENOENT) {
-            linked = ::linkat(h.fd, "", h.folder, h.finishedName.c_str(), AT_EMPTY_PATH) == 0;
-        }
+    // Without /proc, the privileged way.
+    if (!linked && errno == ENOENT) {
+        linked = ::linkat(h.fd, "", h.folder, h.finishedName.c_str(), AT_EMPTY_PATH) == 0;
+    }
 #endif
-        if (!linked) {
-            error = ErrorFrom(errno);
-            return false;
-        }
-    } else if (h.finishedName != h.hiddenName &&
-               RenameInFolder(h.folder, h.hiddenName, h.finishedName, true) != 0) {
+    if (!linked) {
         error = ErrorFrom(errno);
         return false;
     }
@@ -630,8 +610,6 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
     handle->finishedName =
         policy::FinishedName(policy::TemporaryName(), handle->finalName, handle->finalName.size());
     if (!OpenFolder(*handle, folderPath, error)) return std::nullopt;
-    // First what ended runs left, which may give the target its file back.
-    CleanLeftFiles(handle->folder, folderPath, handle->leftAlone);
 
     // One look at the target: its facts for the policy, and for the new file
     // what it must keep.
@@ -654,8 +632,6 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
     if (!KeepWhatTheOldFileHad(*handle, finalPath, exists ? &old : nullptr, mode, error)) return std::nullopt;
     return NewFile(std::move(handle));
 }
-
-const std::vector<std::string>& NewFile::LeftAlone() const { return m_handle->leftAlone; }
 
 bool NewFile::Write(const char* data, std::size_t size, SystemError& error) {
     Handle& h = *m_handle;
@@ -723,6 +699,7 @@ NewFile::Committed NewFile::Commit(SystemError& error) {
     // The file is in place already: a failure here is said, not undone.
     const bool synced = ::fsync(h.folder) == 0 || errno == EINVAL || errno == EBADF;
     const int syncError = errno;
+    RemoveLeftFilesOf(h.folder, h.finalName);
     h.Drop();
     if (!synced) {
         SayAfterTheReplace(error, syncError);

@@ -198,6 +198,10 @@ bool IsMissingFileError(const SystemError& error) {
     return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
 }
 
+bool IsNameTakenError(const SystemError& error) {
+    return error.code == ERROR_ALREADY_EXISTS || error.code == ERROR_FILE_EXISTS;
+}
+
 char PathSeparator() { return '\\'; }
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -353,7 +357,6 @@ struct NewFile::Handle {
     // The hidden new file beside it, until it has the target's name: ours
     // to delete while this is set. Set before the file bears the name.
     std::wstring temporaryPath;
-    std::vector<std::string> leftAlone;  // files of ended runs left as they are
     // What is written goes on to the disk while the rest follows (see Write).
     std::uint64_t unflushed = 0;  // bytes written since the last flush began
     BackgroundTask flusher;
@@ -490,46 +493,25 @@ std::optional<FileFacts> CheckTarget(const std::string& name, const std::wstring
     return facts;
 }
 
-// The path as a message shows it: without the long-path prefix.
-std::string DisplayPath(const std::wstring& path) {
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return Utf8FromWide(L"\\\\" + path.substr(8));
-    if (path.rfind(L"\\\\?\\", 0) == 0) return Utf8FromWide(path.substr(4));
-    return Utf8FromWide(path);
-}
-
-// The files of this program in FOLDER that no live run holds (a live run
-// holds its own open without sharing): what a run ended before its file
-// took the target's name left, dealt with as the replace policy says. A file
-// is finished once it has lost the temporary attribute it is made with:
-// its writer takes it away only when the content is complete and on disk.
-// The paths of those kept go to KEPT.
-void CleanLeftFiles(const std::wstring& folder, std::vector<std::string>& kept) {
+// Removes what runs that were ended before their file took the name TARGET
+// left in FOLDER (a power cut, or an end between the steps of a commit),
+// now that this run's file holds that name: files of this program written
+// for TARGET, in any case, that no live run holds (a live run holds its own
+// open without sharing). Files written for any other name are not touched.
+void RemoveLeftFilesOf(const std::wstring& folder, const std::string& target) {
     WIN32_FIND_DATAW found;
     const HANDLE search = ::FindFirstFileExW((folder + L".quildor-*").c_str(), FindExInfoBasic, &found,
                                              FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        const std::string name = Utf8FromWide(found.cFileName);
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !policy::IsTemporaryName(name)) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            !policy::IsLeftFileOf(Utf8FromWide(found.cFileName), target, true)) {
+            continue;
+        }
         const std::wstring path = folder + found.cFileName;
         ScopedHandle left(::CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!left.valid()) continue;  // held by a live run, or not ours to touch
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!::GetFileInformationByHandle(left.get(), &info)) continue;
-        const bool finished = (info.dwFileAttributes & FILE_ATTRIBUTE_TEMPORARY) == 0;
-        const std::string target(policy::TargetOfName(name));
-        const std::wstring targetPath = folder + WideFromUtf8(target);
-        const bool missing = !target.empty() && ::GetFileAttributesW(targetPath.c_str()) == INVALID_FILE_ATTRIBUTES &&
-                             ::GetLastError() == ERROR_FILE_NOT_FOUND;
-        SystemError ignored;
-        switch (policy::ForLeftFile(finished, target, missing)) {
-            case policy::LeftFile::Remove: SetDeleteOnClose(left.get(), true); break;
-            case policy::LeftFile::PutBack:
-                if (RenameOpenFile(left.get(), targetPath, false, ignored)) break;
-                [[fallthrough]];
-            case policy::LeftFile::KeepAndSay: kept.push_back(DisplayPath(path)); break;
-        }
+        if (left.valid()) SetDeleteOnClose(left.get(), true);
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }
@@ -596,8 +578,6 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
     }
     auto handle = std::make_unique<Handle>();
     handle->finalPath = SystemPath(name);
-    // First what ended runs left, which may give the target its file back.
-    CleanLeftFiles(handle->finalPath.substr(0, handle->finalPath.find_last_of(L'\\') + 1), handle->leftAlone);
     OldFile old;
     const std::optional<FileFacts> target = CheckTarget(name, handle->finalPath, keep, old, error);
     if (!target) return std::nullopt;
@@ -610,8 +590,6 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
     if (!KeepOldSecurity(*handle, old.security, error)) return std::nullopt;
     return NewFile(std::move(handle));
 }
-
-const std::vector<std::string>& NewFile::LeftAlone() const { return m_handle->leftAlone; }
 
 // Windows has no call that starts the disk on what is written without
 // waiting for it, as Linux has (sync_file_range): a flush on a thread of its
@@ -667,7 +645,8 @@ bool RenameOverTarget(NewFile::Handle& h, SystemError& error) {
 // being written, its creation time) and that is on disk too; then it is no
 // longer deleted with its handle; then it takes the target's name in one
 // step. Ended before that step, the run leaves the target as it was, and
-// at most a finished file whose name says whose it is (CleanLeftFiles).
+// at most a finished file whose name says whose it is, which the next run
+// that writes the same target removes (RemoveLeftFilesOf).
 NewFile::Committed NewFile::Commit(SystemError& error) {
     Handle& h = *m_handle;
     const auto failed = [&](Committed how) {
@@ -705,6 +684,12 @@ NewFile::Committed NewFile::Commit(SystemError& error) {
     const DWORD flushError = ::GetLastError();
     const bool closed = ::CloseHandle(h.file.Release()) != 0;
     const DWORD closeError = ::GetLastError();
+    try {
+        const std::size_t nameStart = h.finalPath.find_last_of(L'\\') + 1;
+        RemoveLeftFilesOf(h.finalPath.substr(0, nameStart), Utf8FromWide(h.finalPath.substr(nameStart)));
+    } catch (const std::bad_alloc&) {
+        // What ended runs left stays until the next run: the file is in place.
+    }
     if (!flushed || !closed) {
         SayAfterTheReplace(error, flushed ? closeError : flushError);
         return Committed::YesNotDurable;

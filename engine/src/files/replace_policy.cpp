@@ -102,12 +102,10 @@ std::string_view TargetOfName(std::string_view name) {
     return target;
 }
 
-LeftFile ForLeftFile(bool finished, std::string_view target, bool targetMissing) {
-    if (!finished) return LeftFile::Remove;
-    if (target.empty()) return LeftFile::KeepAndSay;
-    // The target has the earlier file: the run that was ended never said it
-    // had replaced it, and its output is not the only copy of anything.
-    return targetMissing ? LeftFile::PutBack : LeftFile::Remove;
+bool IsLeftFileOf(std::string_view name, std::string_view target, bool namesIgnoreCase) {
+    const std::string_view whose = TargetOfName(name);
+    if (whose.empty() || target.empty()) return false;
+    return namesIgnoreCase ? SameNameIgnoringCase(whose, target) : whose == target;
 }
 
 }  // namespace quildor::files::policy

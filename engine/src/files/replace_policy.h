@@ -54,16 +54,11 @@ bool IsTemporaryName(std::string_view name);
 // The target a finished name was written for; empty for the plain form.
 std::string_view TargetOfName(std::string_view name);
 
-// What a run does with a file of this program that no live run holds: one
-// that a run ended before its file took the target's name left behind.
-enum class LeftFile {
-    Remove,     // never finished, or the target holds the earlier file
-    PutBack,    // finished, and the target is missing: it takes the name
-    KeepAndSay, // finished, but whose it is cannot be known or it cannot go back
-};
-// `finished`: its writer had it complete (the backend's own mark);
-// `target`: the name it was written for, empty when not known;
-// `targetMissing`: nothing is under that name.
-LeftFile ForLeftFile(bool finished, std::string_view target, bool targetMissing);
+// Whether NAME is a file that a run writing TARGET (a name in the same
+// folder) left there when it was ended before its file took that name: its
+// finished name carries TARGET, in any case where the file system matches
+// names ignoring case. Once a run has put its own file under TARGET, such
+// files are stale and go; no other file is ever touched.
+bool IsLeftFileOf(std::string_view name, std::string_view target, bool namesIgnoreCase);
 
 }  // namespace quildor::files::policy

@@ -6,6 +6,13 @@
 #include "quildor/file_failure.h"
 
 namespace quildor {
+namespace {
+
+constexpr const char* kMadeMeanwhile =
+    "another program created this file while the conversion ran; it is left as that program wrote it, "
+    "and nothing was written";
+
+}  // namespace
 
 TargetFile::TargetFile(files::NewFile file, std::string fullPath)
     : m_file(std::move(file)), m_fullPath(std::move(fullPath)) {}
@@ -74,6 +81,9 @@ bool TargetFile::Commit(std::string& notDurable) {
         case files::NewFile::Committed::ContentFailed: Fail(error);
         case files::NewFile::Committed::NotReplaced:
             Discard();
+            // A new target that another program made while the run wrote
+            // is that program's: it is not replaced.
+            if (files::IsNameTakenError(error)) error.reason = kMadeMeanwhile;
             throw FileFailure(FileFailure::Cause::Unknown, m_fullPath, error.code, error.reason);
     }
     return false;

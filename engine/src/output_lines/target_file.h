@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "files/file_layer.h"
 
@@ -39,9 +38,6 @@ public:
     bool Commit(std::string& notDurable);
     // Drops what was written; the target stays as it was.
     void Discard();
-    // Complete files of ended runs that nobody can tell whose they are, left
-    // in the target's folder as they are (NewFile::LeftAlone).
-    const std::vector<std::string>& LeftAlone() const { return m_file.LeftAlone(); }
 
 private:
     TargetFile(files::NewFile file, std::string fullPath);
