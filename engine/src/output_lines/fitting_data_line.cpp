@@ -156,7 +156,7 @@ constexpr std::array<std::size_t, kPrintedCount> kOffsets = [] {
     std::size_t at = columns::kLeadingBlanks;
     for (std::size_t i = 0; i < kPrintedCount; ++i) {
         offsets[i] = at;
-        at += kPrinted[i] == columns::kKey ? columns::kKeyAndBlanks : kField[kPrinted[i]];
+        at += static_cast<std::size_t>(kPrinted[i] == columns::kKey ? columns::kKeyAndBlanks : kField[kPrinted[i]]);
     }
     return offsets;
 }();
@@ -236,8 +236,8 @@ bool PutFittingDataLine(const ReinforcementRecord& record, char* out) {
         Store(out, ' ' | (FieldWord<0>(values[0], fits) << 8));
         // The key in its layout's columns, then blanks to the next field.
         Store(out + kOffsets[2] - sizeof(std::uint64_t), kBlankBytes);
-        const unsigned shortKey =
-            (8 * (columns::kLongKey - kField[columns::kKey])) * (record.unitKey < columns::kLongKeyFrom);
+        constexpr unsigned kShortKeyBits = 8 * (columns::kLongKey - kField[columns::kKey]);
+        const unsigned shortKey = kShortKeyBits * (record.unitKey < columns::kLongKeyFrom);
         const std::uint64_t key = FieldWord<1>(values[1], fits);
         Store(out + kOffsets[1], (key >> shortKey) | (kBlankBytes << (8 * columns::kLongKey - shortKey)));
         PutMiddleFields(out, values, fits, std::make_index_sequence<kLast - 2>());

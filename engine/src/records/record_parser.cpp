@@ -140,8 +140,8 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics,
         if (diagnostics) {
             for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics->fieldStart[i] = i < fields ? starts[i] : kNone;
             diagnostics->fieldsRead = fields;
-            double ignored = 0;
-            if (extra != kNone && ReadDecimal(text.data() + extra, text.data() + text.size(), ignored)) {
+            double extraNumber = 0;
+            if (extra != kNone && ReadDecimal(text.data() + extra, text.data() + text.size(), extraNumber)) {
                 diagnostics->extraNumberOffset = extra;
             }
         }

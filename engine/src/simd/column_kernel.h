@@ -92,18 +92,18 @@ typename W::V EightDigits(typename W::V digits) {
 template <typename W>
 std::uint16_t ReadColumnsOf(const char* line, double* values, std::uint8_t* starts) {
     using V = typename W::V;
-    constexpr int kLanes = W::kBytes / 8;  // columns a chunk
+    constexpr std::size_t kLanes = W::kBytes / 8;  // columns a chunk
     ColumnMasks masks[2];
     const V ones = W::Bytes(1);
     const V columnOffsets = W::Load(kColumnOffsets);
-    for (int chunk = 0; chunk < static_cast<int>(kColumns) / kLanes; ++chunk) {
+    for (std::size_t chunk = 0; chunk < kColumns / kLanes; ++chunk) {
         const V text = W::Load(line + chunk * W::kBytes);
         const V value = W::SubBytes(text, W::Bytes('0'));
         const V isDigit = W::EqualBytes(W::MinBytes(value, W::Bytes(9)), value);
         const V isPoint = W::EqualBytes(text, W::Bytes('.'));
         const V isBlank = W::EqualBytes(text, W::Bytes(' '));
         const V isMinus = W::EqualBytes(text, W::Bytes('-'));
-        const int at = chunk * W::kBytes;
+        const std::size_t at = chunk * W::kBytes;
         ColumnMasks& m = masks[at / 64];
         m.blank |= std::uint64_t{W::ByteMask(isBlank)} << (at % 64);
         m.digit |= std::uint64_t{W::ByteMask(isDigit)} << (at % 64);
@@ -133,8 +133,8 @@ std::uint16_t ReadColumnsOf(const char* line, double* values, std::uint8_t* star
         W::StoreDoubles(values + chunk * kLanes,
                         W::DivDoubles(W::XorDoubles(number, W::AsDoubles(sign)), W::PowersOfTen(decimals)));
         std::uint64_t begins[kLanes];
-        W::StoreLanes(begins, W::AddQuadwords(blanks, W::AddQuadwords(columnOffsets, W::Quadwords(at))));
-        for (int lane = 0; lane < kLanes; ++lane) starts[chunk * kLanes + lane] = static_cast<std::uint8_t>(begins[lane]);
+        W::StoreLanes(begins, W::AddQuadwords(blanks, W::AddQuadwords(columnOffsets, W::Quadwords(static_cast<std::int64_t>(at)))));
+        for (std::size_t lane = 0; lane < kLanes; ++lane) starts[chunk * kLanes + lane] = static_cast<std::uint8_t>(begins[lane]);
     }
     return ColumnsRead(masks);
 }
@@ -145,7 +145,7 @@ template <typename W>
 std::uint64_t BlankMaskOf(const char* block) {
     using V = typename W::V;
     std::uint64_t bits = 0;
-    for (int at = 0; at < 64; at += W::kBytes) {
+    for (std::size_t at = 0; at < 64; at += W::kBytes) {
         const V text = W::Load(block + at);
         const V control = W::SubBytes(text, W::Bytes('\t'));  // tab to CR: 0 to 4
         const V isControl = W::EqualBytes(W::MinBytes(control, W::Bytes(4)), control);

@@ -18,7 +18,7 @@ alignas(16) constexpr std::int64_t kColumnOffsets[2] = {0, 8};
 struct Sse2Width {
     using V = __m128i;
     using D = __m128d;
-    static constexpr int kBytes = 16;
+    static constexpr std::size_t kBytes = 16;
     static V Load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
     static void StoreLanes(std::uint64_t* out, V v) { _mm_storeu_si128(reinterpret_cast<V*>(out), v); }
     static V Bytes(char c) { return _mm_set1_epi8(c); }
