@@ -346,6 +346,16 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
         // Without what each of its choices buys: the helper threads, the vector kernels.
         row.series.push_back({"  one thread", {convert, "-d", kDescription, "one.inp"}, {"QUILDOR_PARSE_HELPERS=0"}, false});
         row.series.push_back({"  QUILDOR_SIMD=none", {convert, "-d", kDescription, "none.inp"}, {"QUILDOR_SIMD=none"}, false});
+        // Each narrower width the machine runs, beside the widest, which the default takes.
+        for (const quildor::simd::Level level : quildor::simd::kLevels) {
+            const quildor::simd::Kernels& kernels = quildor::simd::KernelsOf(level);
+            if (level == quildor::simd::Level::None || !quildor::simd::MachineHas(level) ||
+                &kernels == &quildor::simd::Active()) {
+                continue;
+            }
+            const std::string setting = std::string("QUILDOR_SIMD=") + kernels.name;
+            row.series.push_back({"  " + setting, {convert, "-d", kDescription, "level.inp"}, {setting}, false});
+        }
     }
     for (std::size_t i = 0; i < settings.also.size(); ++i) {
         const std::string name = "also " + std::to_string(i + 1);
@@ -516,7 +526,8 @@ constexpr const char* kUsage =
     "  --dir=DIR            where the tables are written (the current folder)\n"
     "  --windows=EXE        also time EXE under WINE (wine) in every round\n"
     "  --paths              also time quildor-convert on one thread (QUILDOR_PARSE_HELPERS=0) and\n"
-    "                       and without its vector kernels (QUILDOR_SIMD=none)\n"
+    "                       and without its vector kernels (QUILDOR_SIMD=none), and at each narrower\n"
+    "                       vector level the machine has (QUILDOR_SIMD=sse2, avx2)\n"
     "  --also=CONVERTER     also time another quildor-convert (say an earlier build) in every round\n";
 
 Settings ParseSettings(int argc, char** argv) {

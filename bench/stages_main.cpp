@@ -45,8 +45,9 @@ const char* const kKindNames[] = {"Mathcad layout", "one space", "stray letter",
 void BM_ParseLine(benchmark::State& state) {
     const auto level = static_cast<quildor::simd::Level>(state.range(0));
     const int kind = static_cast<int>(state.range(1));
-    quildor::simd::testing::UseLevel(level);
-    state.SetLabel(std::string(kKindNames[kind]) + ", " + quildor::simd::KernelsOf(level).name);
+    const quildor::simd::Kernels& kernels = quildor::simd::testing::KernelsFor(level);
+    quildor::simd::testing::UseKernels(kernels);
+    state.SetLabel(std::string(kKindNames[kind]) + ", " + kernels.name);
     const std::string line = LineOfKind(kind);
     for (auto _ : state) {
         std::string_view text = line;
@@ -57,7 +58,7 @@ void BM_ParseLine(benchmark::State& state) {
     quildor::simd::testing::UseLevel(std::nullopt);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_ParseLine)->ArgsProduct({{0, 1}, {0, 1, 2, 3}});
+BENCHMARK(BM_ParseLine)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}});
 
 // One ordinary record into its data line.
 void BM_FormatDataLine(benchmark::State& state) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
@@ -6,6 +7,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "quildor/conversion_run.h"
+#include "quildor/engine_settings.h"
 #include "quildor/file_failure.h"
 #include "quildor/messages.h"
 #include "quildor/run_failure.h"
@@ -48,6 +50,18 @@ void SayAfterTheRun(quildor::ConversionOutcome outcome, const quildor::RunDetail
 
 int Convert(const CommandLine& command) {
     console::Prepare();
+    // A setting for tests and bug reports that is wrong would measure or
+    // report something else than was asked: refused, as a usage error.
+    if (const std::string problem = quildor::EngineSettingsProblem(); !problem.empty()) {
+        std::string lines;
+        for (std::size_t start = 0; start <= problem.size();) {
+            const std::size_t end = std::min(problem.find('\n', start), problem.size());
+            lines += "quildor-convert: " + problem.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        console::Err(lines);
+        return 2;
+    }
     const std::string workDir = AbsoluteWorkDir(command.workDir);
     StreamShell shell;
     quildor::TableWarningCollector warnings(command.strict);

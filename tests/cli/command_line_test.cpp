@@ -812,6 +812,39 @@ struct UsageCase {
     const char* says;
 };
 
+// A setting of the engine's for tests and bug reports that names nothing it
+// has is refused before anything is read, never taken silently for another.
+TEST(Converter, AWrongEngineSettingIsRefused) {
+    struct Case {
+        std::vector<std::string> environment;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"QUILDOR_SIMD=bogus"}, "quildor-convert: QUILDOR_SIMD=bogus: not a level (none, sse2, avx2 or avx512)\n"},
+        {{"QUILDOR_PARSE_HELPERS=-1"},
+         "quildor-convert: QUILDOR_PARSE_HELPERS=-1: not a count of parse helpers from 0 to 3\n"},
+        {{"QUILDOR_PARSE_HELPERS=4", "QUILDOR_SIMD=SSE2"},
+         "quildor-convert: QUILDOR_SIMD=SSE2: not a level (none, sse2, avx2 or avx512)\n"
+         "quildor-convert: QUILDOR_PARSE_HELPERS=4: not a count of parse helpers from 0 to 3\n"},
+    };
+    TempDir dir;
+    WriteFile(dir / "reinf.prn", kTable);
+    for (const Case& c : cases) {
+        ProcessOptions options;
+        options.environment = c.environment;
+        const ProcessResult r = Convert(dir.path(), {"-d", "Box 7"}, options);
+        EXPECT_EQ(r.exitCode, 2) << c.said;
+        EXPECT_EQ(r.err, c.said);
+        EXPECT_EQ(ListFolder(dir.path()), "reinf.prn");
+    }
+    for (const char* right : {"QUILDOR_SIMD=none", "QUILDOR_SIMD=sse2", "QUILDOR_PARSE_HELPERS=0"}) {
+        ProcessOptions options;
+        options.environment = {right};
+        EXPECT_EQ(Convert(dir.path(), {"-d", "Box 7"}, options).exitCode, 0) << right;
+        EXPECT_EQ(ReadFile(dir / "reinf.inp"), kOutput) << right;
+    }
+}
+
 TEST(Converter, UsageErrorsExitWithTwoAndWriteNothing) {
     const UsageCase cases[] = {
         {{"-d", std::string(79, 'x')}, "the description has 79 bytes; it may have at most 78"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,35 @@ const char* PathName(ReadPath path) {
     return "?";
 }
 
-// Every level's kernels.
+// Every level's kernels: the machine's own where it has the level, and
+// SIMDe's build of each wider level.
 std::vector<const simd::Kernels*> EveryKernels() {
     std::vector<const simd::Kernels*> all;
-    for (const simd::Level level : simd::kLevels) all.push_back(&simd::KernelsOf(level));
+    for (const simd::Level level : simd::kLevels) {
+        if (simd::MachineHas(level)) all.push_back(&simd::KernelsOf(level));
+        if (level == simd::Level::Avx2 || level == simd::Level::Avx512) all.push_back(&simd::testing::Emulated(level));
+    }
     return all;
+}
+
+// The widest level the processor runs, as the system tells it apart from
+// the engine's own test; where it cannot be asked, the engine's.
+simd::Level WidestLevel() {
+#if defined(__linux__) && (defined(__x86_64__) || defined(_M_X64))
+    std::ifstream info("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("flags", 0) != 0) continue;
+        const auto has = [&](const char* flag) { return (" " + line + " ").find(std::string(" ") + flag + " ") != std::string::npos; };
+        if (has("avx512f") && has("avx512bw") && has("avx512dq")) return simd::Level::Avx512;
+        return has("avx2") ? simd::Level::Avx2 : simd::Level::Sse2;
+    }
+#endif
+    simd::Level widest = simd::Level::Sse2;
+    for (const simd::Level level : simd::kLevels) {
+        if (simd::MachineHas(level)) widest = level;
+    }
+    return widest;
 }
 
 TEST(ReadPaths, EachKindOfLineTakesItsPathAtEachLevel) {
@@ -87,12 +112,13 @@ TEST(ReadPaths, EachKindOfLineTakesItsPathAtEachLevel) {
 }
 
 // Every level's kernels pass the self-check the run makes before it uses
-// them, and the best level the machine has is the one in use.
-TEST(ReadPaths, EveryLevelPassesItsSelfCheckAndTheBestRuns) {
+// them, and the widest level the machine has is the one in use: a run that
+// fell back to a narrower one would fail here.
+TEST(ReadPaths, EveryLevelPassesItsSelfCheckAndTheWidestRuns) {
     for (const simd::Kernels* kernels : EveryKernels()) EXPECT_TRUE(simd::PassesSelfCheck(*kernels)) << kernels->name;
     if (std::getenv("QUILDOR_SIMD") == nullptr) {
         simd::testing::UseLevel(std::nullopt);
-        EXPECT_EQ(simd::Active().level, simd::Level::Sse2);
+        EXPECT_EQ(simd::Active().level, WidestLevel()) << simd::Active().name;
     }
 }
 
@@ -109,15 +135,25 @@ void SetVariable(const char* name, const char* value) {
 #endif
 }
 
-// QUILDOR_SIMD chooses the level; a name it does not know gives None.
+// QUILDOR_SIMD chooses the level; a name it does not know, or a level the
+// machine lacks, is said to be wrong (and the run, left to itself, takes
+// None).
 TEST(ReadPaths, TheEnvironmentChoosesTheLevel) {
     const char* const saved = std::getenv("QUILDOR_SIMD");
     const std::string before = saved ? saved : "";
+    const auto has = [](simd::Level level) { return simd::MachineHas(level) ? level : simd::Level::None; };
     for (const auto& [name, level] : std::vector<std::pair<const char*, simd::Level>>{
-             {"none", simd::Level::None}, {"sse2", simd::Level::Sse2}, {"avx2", simd::Level::None}}) {
+             {"none", simd::Level::None},
+             {"sse2", simd::Level::Sse2},
+             {"avx2", has(simd::Level::Avx2)},
+             {"avx512", has(simd::Level::Avx512)},
+             {"bogus", simd::Level::None},
+             {"AVX2", simd::Level::None}}) {
         SetVariable("QUILDOR_SIMD", name);
         simd::testing::UseLevel(std::nullopt);
         EXPECT_EQ(simd::Active().level, level) << name;
+        const bool refused = level == simd::Level::None && std::string(name) != "none";
+        EXPECT_EQ(!simd::SettingProblem().empty(), refused) << name << ": " << simd::SettingProblem();
     }
     SetVariable("QUILDOR_SIMD", saved ? before.c_str() : nullptr);
     simd::testing::UseLevel(std::nullopt);

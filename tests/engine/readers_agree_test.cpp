@@ -159,7 +159,7 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
     for (simd::Level level : simd::kLevels) {
         if (level == simd::Level::None) continue;
                 ++levels;
-        simd::testing::UseLevel(level);
+        simd::testing::UseKernels(simd::testing::KernelsFor(level));
         LineMaker maker(20261218);
         int taken = 0, around = 0;
         for (int i = 0; i < 100000; ++i) {
@@ -179,8 +179,8 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
         // Many lines are in the layout: the fixed reader took them itself;
         // most others it read but for a column or two, and the general
         // reader read only those.
-        EXPECT_GT(taken, 20000) << simd::KernelsOf(level).name;
-        EXPECT_GT(around, 40000) << simd::KernelsOf(level).name;
+        EXPECT_GT(taken, 20000) << simd::testing::KernelsFor(level).name;
+        EXPECT_GT(around, 40000) << simd::testing::KernelsFor(level).name;
     }
     simd::testing::UseLevel(std::nullopt);
     EXPECT_GE(levels, 1);
@@ -202,7 +202,7 @@ TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
     for (simd::Level level : simd::kLevels) {
         if (level == simd::Level::None) continue;
                 ++levels;
-        simd::testing::UseLevel(level);
+        simd::testing::UseKernels(simd::testing::KernelsFor(level));
         int lines = 0, around = 0;
         for (const std::string piece : kPieces) {
             for (std::size_t column = 0; column * fixed::kColumnWidth + piece.size() <= base.size(); ++column) {
@@ -220,7 +220,7 @@ TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
                 around += columns != fixed::kAllColumns && fixed::MostlyColumns(columns);
             }
         }
-        EXPECT_EQ(around, lines) << simd::KernelsOf(level).name;
+        EXPECT_EQ(around, lines) << simd::testing::KernelsFor(level).name;
     }
     simd::testing::UseLevel(std::nullopt);
     EXPECT_GE(levels, 1);
@@ -231,7 +231,7 @@ TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
 // for. At level None it takes none.
 TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevel) {
     for (simd::Level level : simd::kLevels) {
-                simd::testing::UseLevel(level);
+                simd::testing::UseKernels(simd::testing::KernelsFor(level));
         LineMaker maker(1812);
         int taken = 0;
         for (int i = 0; i < 100000; ++i) {
@@ -245,7 +245,7 @@ TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevel) {
             std::size_t starts[kRecordFieldCount], fields = 0, extra = 0;
             taken += free_layout::Read(line, values, starts, fields, extra);
         }
-        const char* const where = simd::KernelsOf(level).name;
+        const char* const where = simd::testing::KernelsFor(level).name;
         if (level == simd::Level::None) {
             EXPECT_EQ(taken, 0) << where;
         } else {

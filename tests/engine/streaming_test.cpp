@@ -146,10 +146,10 @@ TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
         const Reference expected = Expected(workDir, description);
 
         for (simd::Level level : simd::kLevels) {
-            simd::testing::UseLevel(level);
+            simd::testing::UseKernels(simd::testing::KernelsFor(level));
             for (bool withWarnings : {false, true}) {
                 ASSERT_NO_FATAL_FAILURE(ExpectTheReference(dir, description, expected, withWarnings,
-                                                           simd::KernelsOf(level).name + std::string(" round ") +
+                                                           simd::testing::KernelsFor(level).name + std::string(" round ") +
                                                                std::to_string(round)));
             }
         }

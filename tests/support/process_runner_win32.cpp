@@ -3,8 +3,10 @@
 #endif
 #include <windows.h>
 
+#include <cwchar>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "process_runner.h"
 #include "test_files.h"
@@ -37,6 +39,25 @@ HANDLE Inheritable(const std::filesystem::path& path, DWORD access, DWORD dispos
                          &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The test's own environment block with each NAME=VALUE of `added` set in
+// it (over the variable of that name, if any), as CreateProcessW takes it.
+std::wstring EnvironmentWith(const std::vector<std::string>& added) {
+    std::vector<std::wstring> entries;
+    if (wchar_t* block = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1) entries.emplace_back(entry);
+        ::FreeEnvironmentStringsW(block);
+    }
+    for (const std::string& variable : added) {
+        const std::wstring wide = PathFromUtf8(variable).wstring();
+        const std::wstring name = wide.substr(0, wide.find(L'=') + 1);
+        std::erase_if(entries, [&](const std::wstring& e) { return _wcsnicmp(e.c_str(), name.c_str(), name.size()) == 0; });
+        entries.push_back(wide);
+    }
+    std::wstring environment;
+    for (const std::wstring& entry : entries) environment += entry + L'\0';
+    return environment + L'\0';
+}
+
 }  // namespace
 
 struct Process::State {
@@ -64,11 +85,13 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     startup.hStdOutput = out;
     startup.hStdError = err;
     const std::wstring folder = options.workingDirectory.wstring();
+    std::wstring environment = EnvironmentWith(options.environment);
     // No console of its own: a console host started for it could outlive a
     // terminated program and keep the test's output open.
     const BOOL started = ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          DETACHED_PROCESS, nullptr, folder.empty() ? nullptr : folder.c_str(),
-                                          &startup, &s.process);
+                                          DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT,
+                                          options.environment.empty() ? nullptr : environment.data(),
+                                          folder.empty() ? nullptr : folder.c_str(), &startup, &s.process);
     const DWORD startError = started ? 0 : ::GetLastError();
     ::CloseHandle(in);
     ::CloseHandle(out);

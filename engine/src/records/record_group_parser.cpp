@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <string>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -44,7 +46,23 @@ std::size_t ProcessorsAllowed() {
 #endif
 }
 
+// The count QUILDOR_PARSE_HELPERS gives, when it is set to one: digits
+// alone, 0 to kMostHelpers.
+std::optional<std::size_t> NamedHelpers() {
+    const char* named = std::getenv("QUILDOR_PARSE_HELPERS");
+    if (named == nullptr || *named < '0' || *named > '9' || named[1] != '\0') return std::nullopt;
+    const auto helpers = static_cast<std::size_t>(*named - '0');
+    return helpers <= kMostHelpers ? std::optional<std::size_t>(helpers) : std::nullopt;
+}
+
 }  // namespace
+
+std::string RecordGroupParser::SettingProblem() {
+    const char* named = std::getenv("QUILDOR_PARSE_HELPERS");
+    if (named == nullptr || NamedHelpers()) return {};
+    return std::string("QUILDOR_PARSE_HELPERS=") + named + ": not a count of parse helpers from 0 to " +
+           std::to_string(kMostHelpers);
+}
 
 RecordGroupParser::RecordGroupParser(bool withDiagnostics) : m_withDiagnostics(withDiagnostics) {}
 
@@ -52,11 +70,7 @@ std::size_t RecordGroupParser::HelpersForThisMachine() {
     if (const std::size_t set = g_helpers.load(std::memory_order_relaxed); set != kMachinesHelpers) return set;
     // QUILDOR_PARSE_HELPERS=N sets the count (0: one thread), for the
     // benchmark and bug reports.
-    if (const char* named = std::getenv("QUILDOR_PARSE_HELPERS"); named != nullptr && *named != '\0') {
-        char* end = nullptr;
-        const unsigned long helpers = std::strtoul(named, &end, 10);
-        if (*end == '\0') return std::min<std::size_t>(helpers, kMostHelpers);
-    }
+    if (const std::optional<std::size_t> named = NamedHelpers()) return *named;
     // The run's thread keeps a processor of its own.
     const std::size_t processors = ProcessorsAllowed();
     return processors > 1 ? std::min(processors - 1, kMostHelpers) : 0;

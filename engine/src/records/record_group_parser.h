@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     // The helpers the processors this process may use leave room for
     // (one for the run's own thread), at most three.
     static std::size_t HelpersForThisMachine();
+    // What is wrong with QUILDOR_PARSE_HELPERS as this process has it:
+    // empty when it is not set or is a count from 0 to 3; otherwise a
+    // sentence to show. A wrong value is not taken.
+    static std::string SettingProblem();
 
     // The next group's lines, empty, to be filled (at most kGroupLines).
     std::vector<std::string_view>& NextLines();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "numbers/decimal_reader.h"
 #include "numbers/digit_words.h"
@@ -14,10 +15,23 @@
 namespace quildor::simd {
 namespace {
 
+// The wider levels' own instructions are built only for x86-64; elsewhere
+// the machine has none of them.
+#if defined(QUILDOR_WIDE_KERNELS)
 constexpr Kernels kTable[] = {
     {Level::None, "none", nullptr, nullptr},
     {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2},
+    {Level::Avx2, "avx2", ReadColumnsAvx2, BlankMaskAvx2},
+    {Level::Avx512, "avx512", ReadColumnsAvx512, BlankMaskAvx512},
 };
+#else
+constexpr Kernels kTable[] = {
+    {Level::None, "none", nullptr, nullptr},
+    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2},
+    {Level::Avx2, "avx2", nullptr, nullptr},
+    {Level::Avx512, "avx512", nullptr, nullptr},
+};
+#endif
 static_assert(std::size(kTable) == std::size(kLevels));
 
 // Lines the column reader must read exactly as the general reader does
@@ -99,9 +113,10 @@ bool BlanksAgree(BlankMask mask) {
     return true;
 }
 
-// The best level the machine has whose kernels pass, unless QUILDOR_SIMD
+// The widest level the machine has whose kernels pass, unless QUILDOR_SIMD
 // names one; a level named that the machine lacks, or that does not pass,
-// or a name not known, gives None.
+// or a name not known, gives None (the converter refuses to run with
+// either: SettingProblem).
 const Kernels& Chosen() {
     if (const char* named = std::getenv("QUILDOR_SIMD")) {
         const std::optional<Level> level = LevelNamed(named);
@@ -117,14 +132,45 @@ std::atomic<const Kernels*> g_active{nullptr};
 
 }  // namespace
 
-// SSE2 is part of every x86-64 processor; elsewhere SIMDe's build of it
-// is the machine's own way to it.
-bool MachineHas(Level) { return true; }
+bool MachineHas(Level level) {
+    switch (level) {
+        case Level::None: return true;
+        // Part of every x86-64 processor; elsewhere SIMDe's build of it is
+        // the machine's own way to it.
+        case Level::Sse2: return true;
+#if defined(QUILDOR_WIDE_KERNELS)
+        // The processor's word, and the system's that it keeps the wide
+        // registers (GCC's test asks both).
+        case Level::Avx2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2");
+        case Level::Avx512:
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512dq");
+#else
+        case Level::Avx2:
+        case Level::Avx512: return false;
+#endif
+    }
+    return false;
+}
+
+std::string SettingProblem() {
+    const char* named = std::getenv("QUILDOR_SIMD");
+    if (named == nullptr) return {};
+    const std::optional<Level> level = LevelNamed(named);
+    if (!level) return std::string("QUILDOR_SIMD=") + named + ": not a level (none, sse2, avx2 or avx512)";
+    if (!MachineHas(*level)) return std::string("QUILDOR_SIMD=") + named + ": this processor does not run that level";
+    if (!PassesSelfCheck(KernelsOf(*level))) {
+        return std::string("QUILDOR_SIMD=") + named + ": that level's kernels fail their check on this machine";
+    }
+    return {};
+}
 
 const Kernels& KernelsOf(Level level) { return kTable[static_cast<std::size_t>(level)]; }
 
 bool PassesSelfCheck(const Kernels& kernels) {
-    return kernels.level == Level::None || (ColumnsAgree(kernels.readColumns) && BlanksAgree(kernels.blankMask));
+    if (kernels.level == Level::None) return true;
+    return kernels.readColumns && ColumnsAgree(kernels.readColumns) && BlanksAgree(kernels.blankMask);
 }
 
 std::optional<Level> LevelNamed(std::string_view name) {

@@ -1,22 +1,27 @@
 #pragma once
 
 // The vector kernels of the table's readers and the one table that chooses
-// among them. A level is a set of kernels; the level in use is the best the
-// machine has whose kernels pass their self-check at start-up, unless the
-// environment variable QUILDOR_SIMD names another ("none" or "sse2"), for
-// tests, the benchmark and bug reports. Level None runs no kernel: the
-// general reader reads every line. SSE2 runs on every machine: it is part
-// of every x86-64 processor, and SIMDe builds it from what others have.
+// among them. A level is a set of kernels, each written once over a width
+// (column_kernel.h): SSE2's sixteen bytes, AVX2's thirty-two, AVX-512's
+// sixty-four. The level in use is the widest the machine has whose kernels
+// pass their self-check at start-up, unless the environment variable
+// QUILDOR_SIMD names another ("none", "sse2", "avx2", "avx512"), for tests,
+// the benchmark and bug reports; the converter refuses a name it does not
+// know or a level the machine lacks (SettingProblem). Level None runs no
+// kernel: the general reader reads every line. SSE2 runs on every machine:
+// it is part of every x86-64 processor, and SIMDe builds it from what
+// others have.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quildor::simd {
 
-enum class Level { None, Sse2 };
-inline constexpr Level kLevels[] = {Level::None, Level::Sse2};
+enum class Level { None, Sse2, Avx2, Avx512 };
+inline constexpr Level kLevels[] = {Level::None, Level::Sse2, Level::Avx2, Level::Avx512};
 
 // One bit a character of a 64-byte block: set for a blank (space, tab,
 // newline, vertical tab, form feed, CR).
@@ -48,6 +53,9 @@ bool MachineHas(Level level);
 bool PassesSelfCheck(const Kernels& kernels);
 // The level a QUILDOR_SIMD value names, if any.
 std::optional<Level> LevelNamed(std::string_view name);
+// What is wrong with QUILDOR_SIMD as this process has it: empty when it is
+// not set or names a level the machine runs; otherwise a sentence to show.
+std::string SettingProblem();
 
 
 }  // namespace quildor::simd

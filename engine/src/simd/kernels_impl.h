@@ -8,5 +8,9 @@ namespace quildor::simd {
 
 std::uint16_t ReadColumnsSse2(const char* line, double* values, std::uint8_t* starts);
 std::uint64_t BlankMaskSse2(const char* block);
+std::uint16_t ReadColumnsAvx2(const char* line, double* values, std::uint8_t* starts);
+std::uint64_t BlankMaskAvx2(const char* block);
+std::uint16_t ReadColumnsAvx512(const char* line, double* values, std::uint8_t* starts);
+std::uint64_t BlankMaskAvx512(const char* block);
 
 }  // namespace quildor::simd

@@ -1,9 +1,10 @@
 #pragma once
 
-// The width the kernels are written for, as the few operations they use:
-// sixteen bytes (SSE2). A kernel written over a width (column_kernel.h)
-// takes another one (a wider instruction set) as it is, should one ever
-// pay its way; AVX2's did not, measured end to end.
+// The narrowest width the kernels are written for, as the few operations
+// they use: sixteen bytes (SSE2). A kernel written over a width
+// (column_kernel.h) is one algorithm at any of them; the wider ones are in
+// avx2_width.h and avx512_width.h, each included only by the files built
+// for it.
 
 #include <cstdint>
 
@@ -12,8 +13,11 @@
 namespace quildor::simd {
 namespace {
 
-alignas(16) constexpr double kPowersOfTen[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-alignas(16) constexpr std::int64_t kColumnOffsets[2] = {0, 8};
+// What every width loads its first bytes of: powers of ten by decimals, and
+// where each of a chunk's columns begins in it.
+alignas(64) constexpr double kPowersOfTen[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+alignas(64) constexpr float kPowersOfTenFloats[8] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+alignas(64) constexpr std::int64_t kColumnOffsets[8] = {0, 8, 16, 24, 32, 40, 48, 56};
 
 struct Sse2Width {
     using V = __m128i;
@@ -33,7 +37,7 @@ struct Sse2Width {
     static V MinBytes(V a, V b) { return _mm_min_epu8(a, b); }
     static V EqualBytes(V a, V b) { return _mm_cmpeq_epi8(a, b); }
     static V EqualDoublewords(V a, V b) { return _mm_cmpeq_epi32(a, b); }
-    static std::uint32_t ByteMask(V v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)) & 0xFFFF; }
+    static std::uint64_t ByteMask(V v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)) & 0xFFFF; }
     static V AddWords(V a, V b) { return _mm_add_epi16(a, b); }
     static V MulLowWords(V a, V b) { return _mm_mullo_epi16(a, b); }
     template <int kBits> static V ShiftRightWords(V v) { return _mm_srli_epi16(v, kBits); }
