@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "check_command.h"
 #include "command_line.h"
 #include "console.h"
 #include "quildor/conversion_run.h"
@@ -127,6 +128,7 @@ int console::Program(const std::vector<std::string>& arguments) {
         case CommandLine::Action::UsageError:
             console::Err("quildor-convert: " + command.error + "\n" + kUsage);
             return 2;
+        case CommandLine::Action::Check: return RunCheck(command);
         case CommandLine::Action::Convert: break;
     }
     return Convert(command);
