@@ -117,30 +117,46 @@ std::string WhenTargetShorter(const TargetDifference& d, const DifferenceContext
     return text;
 }
 
-std::string WhenHeaderExpected(const TargetDifference& d) {
-    const std::string unit = UnitName(d.expected);
-    if (d.foundKind == LineKind::UnitHeader) {
-        return "the unit header of the " + UnitName(d.found) + " where the table gives that of the " + unit;
-    }
-    return "the unit header of the " + unit + " is missing here";
+// The expected line as the engineer knows it.
+std::string Named(const TargetDifference& d) {
+    if (d.expectedKind == LineKind::UnitHeader) return "the unit header of the " + UnitName(d.expected);
+    return DataLineOf(d.tableLine);
 }
 
-std::string WhenDataExpected(const TargetDifference& d, const DifferenceContext& context) {
-    const std::string of = DataLineOf(d.tableLine);
-    if (d.foundKind == LineKind::UnitHeader) {
-        return "the target has the unit header of the " + UnitName(d.found) +
-               " here, which the table does not give; next comes " + of;
-    }
+// A line of one file that the other has one line later: one line more in
+// the target, or one line missing from it.
+std::string WhenShifted(const TargetDifference& d, const DifferenceContext& context) {
     if (context.hasNextFound && context.nextFound == context.expectedRaw) {
-        return "the target has a data line here that the table no longer gives (a table line taken out?); " + of +
-               " follows it";
+        std::string here;
+        if (d.foundKind == LineKind::UnitHeader) {
+            here = "the unit header of the " + UnitName(d.found) + " here, which the table does not give";
+        } else if (d.foundKind == LineKind::DataLine) {
+            here = "a data line here that the table no longer gives (a table line taken out?)";
+        } else {
+            here = "a line here that no run writes";
+        }
+        return "the target has " + here + "; " + Named(d) + " follows it";
     }
     if (context.hasNextExpected && context.nextExpected == context.foundRaw) {
-        return "the target lacks " + of + " (a table line added?)";
+        if (d.expectedKind == LineKind::UnitHeader) return Named(d) + " is missing here";
+        return "the target lacks " + Named(d) + " (a table line added?)";
     }
-    if (d.foundKind == LineKind::Other) return "the target has a line here that no run writes, where the table gives " + of;
+    return {};
+}
+
+std::string WhenChanged(const TargetDifference& d) {
+    if (d.expectedKind == LineKind::UnitHeader) {
+        if (d.foundKind == LineKind::UnitHeader) {
+            return "the unit header of the " + UnitName(d.found) + " where the table gives " + Named(d);
+        }
+        return Named(d) + " is missing here";
+    }
+    if (d.foundKind == LineKind::UnitHeader) {
+        return "the target has the unit header of the " + UnitName(d.found) + " where the table gives " + Named(d);
+    }
+    if (d.foundKind == LineKind::Other) return "the target has a line here that no run writes, where the table gives " + Named(d);
     const std::string fields = FieldDifferences(d.expected, d.found);
-    return fields.empty() ? of + " differs" : of + ": " + fields;
+    return fields.empty() ? Named(d) + " differs" : Named(d) + ": " + fields;
 }
 
 }  // namespace
@@ -168,11 +184,9 @@ std::string DescribeDifference(const TargetDifference& d, const DifferenceContex
         return "the same text, but " + (end.empty() ? std::string("without a line end") : "with " + std::string(end)) +
                " where a run writes CR LF";
     }
-    switch (d.expectedKind) {
-        case LineKind::Description: return "the description line is not the one -d gives";
-        case LineKind::UnitHeader: return WhenHeaderExpected(d);
-        default: return WhenDataExpected(d, context);
-    }
+    if (d.expectedKind == LineKind::Description) return "the description line is not the one -d gives";
+    if (std::string shifted = WhenShifted(d, context); !shifted.empty()) return shifted;
+    return WhenChanged(d);
 }
 
 }  // namespace quildor
