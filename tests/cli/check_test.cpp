@@ -13,6 +13,7 @@
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "process_runner.h"
@@ -58,12 +59,28 @@ const std::string kOutput = kDescription + kMainBox + kFirst + kSecond + kThird 
 // folder's is moved by this very listing).
 using Snapshot = std::map<std::string, std::string>;
 
+// A file's bytes, read without moving its access time where the system
+// lets the test say so (the test's own files, on Linux).
+std::string ReadQuietly(const fs::path& path) {
+#if defined(O_NOATIME)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (fd >= 0) {
+        std::string bytes;
+        char block[4096];
+        for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(got));
+        ::close(fd);
+        return bytes;
+    }
+#endif
+    return ReadFile(path);
+}
+
 Snapshot Take(const fs::path& folder) {
     Snapshot snapshot;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = Utf8(fs::relative(entry.path(), folder));
         std::string facts = std::to_string(entry.last_write_time().time_since_epoch().count());
-        if (entry.is_regular_file()) facts += " " + ReadFile(entry.path());
+        if (entry.is_regular_file()) facts += " " + ReadQuietly(entry.path());
 #if !defined(_WIN32)
         struct stat info;
         const bool isTable = entry.path().filename() == "REINF.PRN";
