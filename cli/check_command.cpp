@@ -60,7 +60,10 @@ std::string Verdict(const std::string& label, const quildor::CheckResult& result
     std::string text = label + ": differs at line " + std::to_string(d.line) + "\n";
     if (!detailed) return text;
     const auto line = [](quildor::LineKind kind, const std::string& content) {
-        return kind == quildor::LineKind::None ? std::string("(no line)") : "|" + Shown(content) + "|";
+        if (kind == quildor::LineKind::None) return std::string("(no line)");
+        std::string shown(1, '|');
+        shown.append(Shown(content)).push_back('|');
+        return shown;
     };
     text += "  a run writes: " + line(d.expectedKind, d.expected) + "\n";
     text += "  the file has: " + line(d.foundKind, d.found) + "\n";

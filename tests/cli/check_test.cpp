@@ -80,7 +80,7 @@ Snapshot Take(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = Utf8(fs::relative(entry.path(), folder));
         std::string facts = std::to_string(entry.last_write_time().time_since_epoch().count());
-        if (entry.is_regular_file()) facts += " " + ReadQuietly(entry.path());
+        if (entry.is_regular_file()) facts.append(" ").append(ReadQuietly(entry.path()));
 #if !defined(_WIN32)
         struct stat info;
         const bool isTable = entry.path().filename() == "REINF.PRN";
