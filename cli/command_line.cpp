@@ -68,9 +68,25 @@ std::string UntypableCharacter(const std::string& text) {
 
 #if defined(_WIN32)
 constexpr const char* kTargetNameUnits = " characters";  // UTF-16 units, as Windows counts a name
+constexpr const char* kSeparators = "\\/:";              // a drive's letter too
 #else
 constexpr const char* kTargetNameUnits = " bytes";
+constexpr const char* kSeparators = "/";
 #endif
+
+// What the command line breaks of the rules for several folders and for
+// --check; empty when nothing.
+std::string CheckRule(const CommandLine& line, bool targetGiven) {
+    const bool check = line.action == CommandLine::Action::Check;
+    if (line.workDirs.size() > 1 && !check) return "-C may be given more than once only with --check";
+    if (!check) return {};
+    if (line.target == "-") return "--check compares with a file; TARGET cannot be -";
+    if (line.workDirs.size() > 1 && line.target.find_first_of(kSeparators) != std::string::npos) {
+        return "with several -C, TARGET is a name in each folder, without a folder of its own";
+    }
+    if (line.workDirs.size() > 1 && targetGiven && line.target.empty()) return "the target name is empty";
+    return {};
+}
 
 }  // namespace
 
@@ -81,6 +97,7 @@ std::string AbsoluteWorkDir(const std::string& directory) {
 
 const char* const kUsage =
     "Usage: quildor-convert [-C DIR] [-d TEXT] [--strict] [TARGET]\n"
+    "  or:  quildor-convert --check [-C DIR]... [-d TEXT] [--strict] [TARGET]\n"
     "Converts the Mathcad table REINF.PRN into a rebar input file, as the\n"
     "Quildor window does.\n"
     "\n"
@@ -89,10 +106,16 @@ const char* const kUsage =
     "  --strict    write nothing when the table looks wrong (see the warnings)\n"
     "  TARGET      the file to write (default: reinf.inp, in the current folder);\n"
     "              - writes the file's bytes to standard output\n"
+    "  --check     write nothing; say whether TARGET holds what the table gives\n"
+    "              now: \"TARGET: current\", or \"TARGET: differs at line N\" with\n"
+    "              both lines and what differs. The description line is compared\n"
+    "              only with -d. With several -C, TARGET (a bare name, default\n"
+    "              reinf.inp) is looked for in each DIR beside its table, and each\n"
+    "              DIR gets one line: \"DIR: current\", \"DIR: differs at line N\"\n"
     "  -h, --help  this text\n"
     "  --version   the program's version\n"
     "\n"
-    "Exit status: 0 converted, 1 not converted, 2 usage error.\n";
+    "Exit status: 0 converted (--check: current), 1 not, 2 usage error.\n";
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
@@ -111,9 +134,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return line;
         } else if (isOption && argument == "--strict") {
             line.strict = true;
+        } else if (isOption && argument == "--check") {
+            line.action = CommandLine::Action::Check;
         } else if (isOption && (argument == "-C" || argument == "-d")) {
             if (i + 1 == arguments.size()) return Fail("option " + argument + " needs a value");
-            (argument == "-C" ? line.workDir : line.description) = arguments[++i];
+            if (argument == "-C") {
+                line.workDir = arguments[++i];
+                line.workDirs.push_back(line.workDir);
+            } else {
+                line.description = arguments[++i];
+                line.descriptionGiven = true;
+            }
         } else if (isOption) {
             return Fail("unknown option " + argument);
         } else if (targetGiven) {
@@ -123,6 +154,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             targetGiven = true;
         }
     }
+    if (const std::string wrong = CheckRule(line, targetGiven); !wrong.empty()) return Fail(wrong);
     if (line.description.find_first_of("\r\n") != std::string::npos) {
         return Fail("the description must be one line");
     }

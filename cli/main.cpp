@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "check_command.h"
 #include "command_line.h"
 #include "console.h"
 #include "quildor/conversion_run.h"
@@ -48,20 +49,24 @@ void SayAfterTheRun(quildor::ConversionOutcome outcome, const quildor::RunDetail
     }
 }
 
+// A setting of the engine's for tests and bug reports that is wrong would
+// measure or report something else than was asked: it is said, one line
+// for each, and the run refused as a usage error.
+bool SettingsRefused() {
+    const std::string problem = quildor::EngineSettingsProblem();
+    if (problem.empty()) return false;
+    std::string lines;
+    for (std::size_t start = 0; start <= problem.size();) {
+        const std::size_t end = std::min(problem.find('\n', start), problem.size());
+        lines += "quildor-convert: " + problem.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    console::Err(lines);
+    return true;
+}
+
 int Convert(const CommandLine& command) {
     console::Prepare();
-    // A setting for tests and bug reports that is wrong would measure or
-    // report something else than was asked: refused, as a usage error.
-    if (const std::string problem = quildor::EngineSettingsProblem(); !problem.empty()) {
-        std::string lines;
-        for (std::size_t start = 0; start <= problem.size();) {
-            const std::size_t end = std::min(problem.find('\n', start), problem.size());
-            lines += "quildor-convert: " + problem.substr(start, end - start) + "\n";
-            start = end + 1;
-        }
-        console::Err(lines);
-        return 2;
-    }
     const std::string workDir = AbsoluteWorkDir(command.workDir);
     StreamShell shell;
     quildor::TableWarningCollector warnings(command.strict);
@@ -136,7 +141,9 @@ int console::Program(const std::vector<std::string>& arguments) {
         case CommandLine::Action::UsageError:
             console::Err("quildor-convert: " + command.error + "\n" + kUsage);
             return 2;
+        case CommandLine::Action::Check:
         case CommandLine::Action::Convert: break;
     }
-    return Convert(command);
+    if (SettingsRefused()) return 2;
+    return command.action == CommandLine::Action::Check ? RunCheck(command) : Convert(command);
 }

@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 # The stages, from the top down.
 set(stages run warnings output_lines records table_lines simd numbers files tasks texts)
 # The stage of each public header.
-set(public_run conversion_run.h conversion_shell.h run_failure.h engine_settings.h)
+set(public_run conversion_run.h conversion_shell.h run_failure.h engine_settings.h target_check.h)
 set(public_warnings table_warnings.h table_observer.h)
 set(public_output_lines rebar_format.h description_text.h limits.h)
 set(public_records record_parser.h reinforcement_record.h)

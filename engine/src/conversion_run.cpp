@@ -16,6 +16,7 @@
 #include "quildor/table_warnings.h"
 #include "records/long_line_parser.h"
 #include "records/record_group_parser.h"
+#include "run_output.h"
 #include "table_lines/mathcad_table_impl.h"
 
 namespace quildor {
@@ -169,14 +170,13 @@ void TakeInGroups(MathcadTable& table, RecordSteps& steps, bool withDiagnostics)
     }
 }
 
-// Makes every line of the rebar input file from the table, in order, and
-// writes each into the target as soon as no later line can change it. The
-// target starts the disk on each block as it is written, so the disk works
-// while the table is read on.
-void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& description,
-                 TableObserver* observer) {
-    OutputLineList lines([&](const char* data, std::size_t size) { target.Write(data, size); },
-                         OutputCapacity(table));
+}  // namespace
+
+// The target starts the disk on each block as it is written, so the disk
+// works while the table is read on.
+void MakeOutput(MathcadTable& table, const OutputLineList::Sink& sink, const std::string& description,
+                TableObserver* observer) {
+    OutputLineList lines(sink, OutputCapacity(table));
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
     RecordSteps steps(lines, observer);
     const bool large = MathcadTableAccess::Of(table).file.Facts().size >= kLargeTable;
@@ -187,8 +187,6 @@ void WriteOutput(MathcadTable& table, TargetFile& target, const std::string& des
     }
     lines.Finish();
 }
-
-}  // namespace
 
 ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell& shell,
                                 const ConversionOptions& options) {
@@ -229,7 +227,8 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
         return ConversionOutcome::TargetNotOpened;
     }
 
-    WriteOutput(*table, *target, values.description, observer);
+    MakeOutput(*table, [&](const char* data, std::size_t size) { target->Write(data, size); }, values.description,
+               observer);
     table->Close();
     if (observer && !observer->ProceedToWrite()) {
         target->Discard();
