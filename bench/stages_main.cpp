@@ -52,7 +52,8 @@ void BM_ParseLine(benchmark::State& state) {
     for (auto _ : state) {
         std::string_view text = line;
         benchmark::DoNotOptimize(text);
-        quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(text);
+        quildor::RecordDiagnostics diagnostics;
+        quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(text, diagnostics);
         benchmark::DoNotOptimize(record);
     }
     quildor::simd::testing::UseLevel(std::nullopt);
@@ -62,7 +63,8 @@ BENCHMARK(BM_ParseLine)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}});
 
 // One ordinary record into its data line.
 void BM_FormatDataLine(benchmark::State& state) {
-    quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(quildor::bench::TypicalTableLine());
+    quildor::RecordDiagnostics diagnostics;
+    quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(quildor::bench::TypicalTableLine(), diagnostics);
     char out[quildor::kMaxDataLineLength + 16];
     std::uint32_t overflowing = 0;
     for (auto _ : state) {

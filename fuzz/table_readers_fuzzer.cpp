@@ -1,7 +1,7 @@
 // A table's bytes, read through every way the engine has to read a line:
-// the record parser at each vector level the machine has (Mathcad's
-// columns, mostly columns, numbers between blanks, the general reader for
-// the rest), with diagnostics and without, and the long-line parser fed the
+// the record parser at each vector level, SIMDe's build of those the
+// machine lacks (Mathcad's columns, mostly columns, numbers between blanks,
+// the general reader for the rest), and the long-line parser fed the
 // line in pieces of varying sizes. Each must read every line as the general
 // reader does, bit for bit, with the same diagnostics; the first line that
 // one reads otherwise stops the fuzzer. Each line is read again cut or
@@ -86,7 +86,6 @@ void CheckRecordParser(const Reference& reference) {
         const std::string reader = std::string("the record parser at level ") + kernels.name;
         RecordDiagnostics diagnostics;
         reference.Check(reader, ParseReinforcementRecord(reference.line, diagnostics), &diagnostics);
-        reference.Check(reader + " without diagnostics", ParseReinforcementRecord(reference.line), nullptr);
     }
     simd::testing::UseLevel(std::nullopt);
 }

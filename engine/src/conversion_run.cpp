@@ -47,9 +47,6 @@ std::size_t OutputCapacity(MathcadTable& table) {
     return std::max<std::size_t>(kSmallest, 2 * static_cast<std::size_t>(tableSize));
 }
 
-// What a record parsed without diagnostics is taken with.
-const RecordDiagnostics kNoDiagnostics{};
-
 // The record of a table line longer than the reader's buffer, read on in
 // pieces after its first.
 ReinforcementRecord ReadRecordInPieces(MathcadTable& table, const TableLine& line, RecordDiagnostics& diagnostics) {
@@ -119,17 +116,15 @@ private:
 constexpr std::uint64_t kLargeTable = 4 << 20;
 
 // The records of a small table, line by line.
-void TakeLineByLine(MathcadTable& table, RecordSteps& steps, bool withDiagnostics) {
+void TakeLineByLine(MathcadTable& table, RecordSteps& steps) {
     TableLine line;
     RecordDiagnostics diagnostics;
     while (ReadTableLine(table, line)) {
         if (!line.whole) {
             diagnostics = {};
             steps.Take(ReadRecordInPieces(table, line, diagnostics), diagnostics);
-        } else if (withDiagnostics) {
-            steps.Take(ParseReinforcementRecord(line.text, diagnostics), diagnostics);
         } else {
-            steps.Take(ParseReinforcementRecord(line.text), kNoDiagnostics);
+            steps.Take(ParseReinforcementRecord(line.text, diagnostics), diagnostics);
         }
     }
 }
@@ -137,8 +132,8 @@ void TakeLineByLine(MathcadTable& table, RecordSteps& steps, bool withDiagnostic
 // The records of a large table, in groups of whole lines: while the
 // helpers parse one group, the run decides on the records of the one
 // before, in order.
-void TakeInGroups(MathcadTable& table, RecordSteps& steps, bool withDiagnostics) {
-    RecordGroupParser parser(withDiagnostics);
+void TakeInGroups(MathcadTable& table, RecordSteps& steps) {
+    RecordGroupParser parser;
     bool parsing = false;  // a group under way, to be decided on
     TableLine line;
     for (;;) {
@@ -159,7 +154,7 @@ void TakeInGroups(MathcadTable& table, RecordSteps& steps, bool withDiagnostics)
             parser.Start();
         }
         for (std::size_t i = 0; i < parsed.count; ++i) {
-            steps.Take(parsed.records[i], parsed.diagnostics ? parsed.diagnostics[i] : kNoDiagnostics);
+            steps.Take(parsed.records[i], parsed.diagnostics[i]);
         }
         parsing = grouped;
         if (!more) break;
@@ -181,9 +176,9 @@ void MakeOutput(MathcadTable& table, const OutputLineList::Sink& sink, const std
     RecordSteps steps(lines, observer);
     const bool large = MathcadTableAccess::Of(table).file.Facts().size >= kLargeTable;
     if (large && RecordGroupParser::HelpersForThisMachine() > 0) {
-        TakeInGroups(table, steps, observer != nullptr);
+        TakeInGroups(table, steps);
     } else {
-        TakeLineByLine(table, steps, observer != nullptr);
+        TakeLineByLine(table, steps);
     }
     lines.Finish();
 }

@@ -8,6 +8,7 @@
 
 #include "quildor/mathcad_table.h"
 #include "quildor/record_parser.h"
+#include "records/general_reader.h"
 
 namespace quildor {
 namespace {
@@ -34,9 +35,13 @@ void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
 
 class RecordParsing : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(RecordParsing, GivesTheFieldsInLineOrder) {
-    EXPECT_EQ(Fields(ParseReinforcementRecord(GetParam().line)), GetParam().fields);
+// The record of a line, its diagnostics aside.
+ReinforcementRecord Parse(std::string_view line) {
+    RecordDiagnostics diagnostics;
+    return ParseReinforcementRecord(line, diagnostics);
 }
+
+TEST_P(RecordParsing, GivesTheFieldsInLineOrder) { EXPECT_EQ(Fields(Parse(GetParam().line)), GetParam().fields); }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RecordParsing,
@@ -64,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordParsing, OnlyExactlyMinusOneIsAContinuationCode) {
     for (const char* text : {"-1", "-1.0", "-1.000", "-1e0", "-.1e1", "-10E-1"}) {
-        EXPECT_EQ(ParseReinforcementRecord(text).lineCode, -1.0) << text;
+        EXPECT_EQ(Parse(text).lineCode, -1.0) << text;
     }
     for (const char* text : {"-1.0001", "-0.9999", "1", "-2", "- 1"}) {
-        EXPECT_NE(ParseReinforcementRecord(text).lineCode, -1.0) << text;
+        EXPECT_NE(Parse(text).lineCode, -1.0) << text;
     }
 }
 
@@ -115,8 +120,8 @@ TEST(RecordParsing, TheFastPathAgreesWithTheNumberByNumberReading) {
         }
         if (random() % 2) line += "\n";
         RecordDiagnostics unused;
-        const ReinforcementRecord quick = ParseReinforcementRecord(line);
-        const ReinforcementRecord careful = ParseReinforcementRecord(line, unused);
+        const ReinforcementRecord quick = Parse(line);
+        const ReinforcementRecord careful = ParseNumberByNumber(line, unused);
         for (std::size_t f = 0; f < kRecordFieldCount; ++f) {
             const double a = RecordField(quick, f);
             const double b = RecordField(careful, f);

@@ -24,10 +24,9 @@ struct RecordDiagnostics {
     std::size_t extraNumberOffset = std::string_view::npos;
 };
 
-// The record of one table line. Never fails: fields that read no number are
-// 0, and the first character that cannot begin a number ends the line.
-ReinforcementRecord ParseReinforcementRecord(std::string_view line);
-ReinforcementRecord ParseReinforcementRecord(std::string_view line,
-                                             RecordDiagnostics& diagnostics);
+// The record of one table line, and what the reading found on the way.
+// Never fails: fields that read no number are 0, and the first character
+// that cannot begin a number ends the line.
+ReinforcementRecord ParseReinforcementRecord(std::string_view line, RecordDiagnostics& diagnostics);
 
 }  // namespace quildor

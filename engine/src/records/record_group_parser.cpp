@@ -64,8 +64,6 @@ std::string RecordGroupParser::SettingProblem() {
            std::to_string(kMostHelpers);
 }
 
-RecordGroupParser::RecordGroupParser(bool withDiagnostics) : m_withDiagnostics(withDiagnostics) {}
-
 std::size_t RecordGroupParser::HelpersForThisMachine() {
     if (const std::size_t set = g_helpers.load(std::memory_order_relaxed); set != kMachinesHelpers) return set;
     // QUILDOR_PARSE_HELPERS=N sets the count (0: one thread), for the
@@ -84,8 +82,7 @@ std::vector<std::string_view>& RecordGroupParser::NextLines() {
 
 void RecordGroupParser::ParseRange(Slot& slot, std::size_t from, std::size_t to) const {
     for (std::size_t i = from; i < to; ++i) {
-        slot.records[i] = m_withDiagnostics ? ParseReinforcementRecord(slot.lines[i], slot.diagnostics[i])
-                                            : ParseReinforcementRecord(slot.lines[i]);
+        slot.records[i] = ParseReinforcementRecord(slot.lines[i], slot.diagnostics[i]);
     }
 }
 
@@ -95,7 +92,7 @@ void RecordGroupParser::Start() {
     const std::size_t count = slot.lines.size();
     if (slot.capacity < count) {
         slot.records = std::make_unique_for_overwrite<ReinforcementRecord[]>(count);
-        if (m_withDiagnostics) slot.diagnostics = std::make_unique_for_overwrite<RecordDiagnostics[]>(count);
+        slot.diagnostics = std::make_unique_for_overwrite<RecordDiagnostics[]>(count);
         slot.capacity = count;
     }
     m_next ^= 1;
@@ -140,7 +137,7 @@ RecordGroupParser::Group RecordGroupParser::Wait() {
     m_started = 0;
     if (failure) std::rethrow_exception(failure);
     const Slot& slot = m_slots[m_next ^ 1];
-    return {slot.records.get(), m_withDiagnostics ? slot.diagnostics.get() : nullptr, slot.lines.size()};
+    return {slot.records.get(), slot.diagnostics.get(), slot.lines.size()};
 }
 
 namespace testing {

@@ -24,12 +24,11 @@ public:
     // The most lines a group holds.
     static constexpr std::size_t kGroupLines = 4096;
 
-    // `withDiagnostics`: whether each record's diagnostics are wanted too.
     // The helpers, as many as HelpersForThisMachine says, are set up with
     // the first group large enough to share, each thread started with the
     // first share it gets; groups smaller than that, or a machine with no
     // room for helpers, are parsed on the run's thread.
-    explicit RecordGroupParser(bool withDiagnostics);
+    RecordGroupParser() = default;
     RecordGroupParser(const RecordGroupParser&) = delete;
     RecordGroupParser& operator=(const RecordGroupParser&) = delete;
 
@@ -49,7 +48,7 @@ public:
 
     struct Group {
         const ReinforcementRecord* records;
-        const RecordDiagnostics* diagnostics;  // null without diagnostics
+        const RecordDiagnostics* diagnostics;
         std::size_t count;
     };
     // Waits for the group started last: its records stay valid while the
@@ -67,7 +66,6 @@ private:
     };
     void ParseRange(Slot& slot, std::size_t from, std::size_t to) const;
 
-    const bool m_withDiagnostics;
     Slot m_slots[2];
     std::size_t m_next = 0;     // the slot NextLines fills
     std::size_t m_started = 0;  // helpers at work on the group started last

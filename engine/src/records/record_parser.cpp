@@ -39,7 +39,7 @@ struct KnownColumns {
 // number is 0 and leaves the cursor where it was, so the first character
 // that cannot begin a number ends the line. With `columns`, a field that
 // begins at a column it holds is taken from there.
-void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCount], RecordDiagnostics* diagnostics,
+void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCount], RecordDiagnostics& d,
                         const KnownColumns* columns = nullptr) {
     const char* cursor = line.data();
     const char* const end = line.data() + line.size();
@@ -50,28 +50,24 @@ void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCoun
     if (columns) {
         read = static_cast<std::size_t>(std::countr_one(columns->read));
         std::memcpy(values, columns->values, sizeof values);
-        if (diagnostics) std::copy(columns->starts, columns->starts + kRecordFieldCount, diagnostics->fieldStart);
+        std::copy(columns->starts, columns->starts + kRecordFieldCount, d.fieldStart);
         cursor += read * fixed::kColumnWidth;
     }
     for (; read < kRecordFieldCount; ++read) {
         if (const int column = columns ? columns->At(static_cast<std::size_t>(cursor - line.data())) : -1; column >= 0) {
             values[read] = columns->values[column];
-            if (diagnostics) diagnostics->fieldStart[read] = columns->starts[column];
+            d.fieldStart[read] = columns->starts[column];
             cursor += fixed::kColumnWidth;
             continue;
         }
         const char* next = ReadDecimal(cursor, end, values[read]);
         if (next == nullptr) break;
-        if (diagnostics) {
-            const char* start = cursor;
-            while (IsSpace(*start)) ++start;
-            diagnostics->fieldStart[read] = static_cast<std::size_t>(start - line.data());
-        }
+        const char* start = cursor;
+        while (IsSpace(*start)) ++start;
+        d.fieldStart[read] = static_cast<std::size_t>(start - line.data());
         cursor = next;
     }
     for (std::size_t i = 0; i < kRecordFieldCount; ++i) values[i] = i < read ? values[i] : 0.0;
-    if (!diagnostics) return;
-    RecordDiagnostics& d = *diagnostics;
     for (std::size_t i = 0; i < kRecordFieldCount; ++i) d.fieldStart[i] = i < read ? d.fieldStart[i] : kNone;
     d.fieldsRead = read;
     const char* rest = cursor;
@@ -102,15 +98,13 @@ ReinforcementRecord RecordOf(const double (&values)[kRecordFieldCount]) {
     return record;
 }
 
-ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics, ReadPath* path = nullptr) {
-    ReadPath ignored;
-    ReadPath& taken = path ? *path : ignored;
+ReinforcementRecord Parse(std::string_view line, RecordDiagnostics& diagnostics, ReadPath* path = nullptr) {
+    ReadPath unasked;
+    ReadPath& taken = path ? *path : unasked;
     double values[kRecordFieldCount];
-    if (diagnostics) {
-        diagnostics->stopOffset = kNone;
-        diagnostics->stopCharacter = 0;
-        diagnostics->extraNumberOffset = kNone;
-    }
+    diagnostics.stopOffset = kNone;
+    diagnostics.stopCharacter = 0;
+    diagnostics.extraNumberOffset = kNone;
     // Mathcad's own layout first (all of it, or most of it with the general
     // reader for the rest), then numbers between blanks, then anything.
     std::string_view text = line;
@@ -119,10 +113,8 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics,
         KnownColumns columns;
         columns.read = fixed::ReadColumns(text.data(), columns.values, columns.starts);
         if (columns.read == fixed::kAllColumns) {
-            if (diagnostics) {
-                for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics->fieldStart[i] = columns.starts[i];
-                diagnostics->fieldsRead = kRecordFieldCount;
-            }
+            for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics.fieldStart[i] = columns.starts[i];
+            diagnostics.fieldsRead = kRecordFieldCount;
             taken = ReadPath::Columns;
             return RecordOf(columns.values);
         }
@@ -137,43 +129,37 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics* diagnostics,
     std::size_t extra = kNone;
     if (free_layout::Read(text, values, starts, fields, extra)) {
         taken = ReadPath::BlankSeparatedColumns;
-        if (diagnostics) {
-            for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics->fieldStart[i] = i < fields ? starts[i] : kNone;
-            diagnostics->fieldsRead = fields;
-            double extraNumber = 0;
-            if (extra != kNone && ReadDecimal(text.data() + extra, text.data() + text.size(), extraNumber)) {
-                diagnostics->extraNumberOffset = extra;
-            }
+        for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics.fieldStart[i] = i < fields ? starts[i] : kNone;
+        diagnostics.fieldsRead = fields;
+        double extraNumber = 0;
+        if (extra != kNone && ReadDecimal(text.data() + extra, text.data() + text.size(), extraNumber)) {
+            diagnostics.extraNumberOffset = extra;
         }
         return RecordOf(values);
     }
     taken = ReadPath::General;
-    if (diagnostics) return ParseNumberByNumber(text, *diagnostics);
-    ReadNumberByNumber(text, values, nullptr);
-    return RecordOf(values);
+    return ParseNumberByNumber(text, diagnostics);
 }
 
 }  // namespace
-
-ReinforcementRecord ParseReinforcementRecord(std::string_view line) { return Parse(line, nullptr); }
 
 ReinforcementRecord ParseNumberByNumber(std::string_view line, RecordDiagnostics& diagnostics) {
     double values[kRecordFieldCount];
     diagnostics.stopOffset = kNone;
     diagnostics.stopCharacter = 0;
     diagnostics.extraNumberOffset = kNone;
-    ReadNumberByNumber(line, values, &diagnostics);
+    ReadNumberByNumber(line, values, diagnostics);
     return RecordOf(values);
 }
 
 namespace testing {
 ReinforcementRecord ParseTakingPath(std::string_view line, RecordDiagnostics& diagnostics, ReadPath& path) {
-    return Parse(line, &diagnostics, &path);
+    return Parse(line, diagnostics, &path);
 }
 }  // namespace testing
 
 ReinforcementRecord ParseReinforcementRecord(std::string_view line, RecordDiagnostics& diagnostics) {
-    return Parse(line, &diagnostics);
+    return Parse(line, diagnostics);
 }
 
 }  // namespace quildor
