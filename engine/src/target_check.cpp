@@ -134,7 +134,7 @@ CheckResult CheckTarget(const CheckValues& values, TableObserver* observer) {
         return result;
     }
     TableNotOpened notOpened;
-    std::optional<MathcadTable> table = OpenMathcadTable(values.workDir, &notOpened);
+    std::optional<MathcadTable> table = OpenMathcadTable(values.workDir, &notOpened, TableReading::LeavingItsTimes);
     if (!table) {
         result.outcome = CheckOutcome::TableNotFound;
         result.reasonPath = std::move(notOpened.path);

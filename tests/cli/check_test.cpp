@@ -83,8 +83,7 @@ Snapshot Take(const fs::path& folder) {
         if (entry.is_regular_file()) facts.append(" ").append(ReadQuietly(entry.path()));
 #if !defined(_WIN32)
         struct stat info;
-        const bool isTable = entry.path().filename() == "REINF.PRN";
-        if (entry.is_regular_file() && !isTable && ::stat(entry.path().c_str(), &info) == 0) {
+        if (entry.is_regular_file() && ::stat(entry.path().c_str(), &info) == 0) {
             facts += " atime " + std::to_string(info.st_atim.tv_sec) + "." + std::to_string(info.st_atim.tv_nsec);
         }
 #endif

@@ -12,6 +12,11 @@ namespace quildor {
 // The Mathcad table, open for reading. It reads the file in text mode as the
 // table has always been read: CR LF is one newline, a lone CR is an ordinary
 // character, and a Ctrl-Z ends the data.
+// How the table is read: as a run reads it, or, for a check that changes
+// nothing, leaving its access time as it was where the system lets a
+// reader say so.
+enum class TableReading { ForARun, LeavingItsTimes };
+
 class MathcadTable {
 public:
     MathcadTable(MathcadTable&&) noexcept;
@@ -28,7 +33,8 @@ public:
     struct Impl;
 
 private:
-    friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, struct TableNotOpened* whyNot);
+    friend std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, struct TableNotOpened* whyNot,
+                                                        TableReading reading);
     friend bool ReadTableLine(MathcadTable& table, struct TableLine& line);
     friend bool ReadTableLinePiece(MathcadTable& table, std::string_view& piece);
     friend bool ReadBufferedTableLine(MathcadTable& table, struct TableLine& line);
@@ -54,7 +60,8 @@ struct TableNotOpened {
     std::string reason;
 };
 // `whyNot`, where given, is filled in when the table cannot be opened.
-std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, TableNotOpened* whyNot = nullptr);
+std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, TableNotOpened* whyNot = nullptr,
+                                             TableReading reading = TableReading::ForARun);
 
 // The next table line as the reader holds it, without a copy: the text of a
 // whole line, or of a line longer than the reader's buffer its first piece,

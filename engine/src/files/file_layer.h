@@ -64,13 +64,21 @@ std::string StoredName(const std::string& path);
 // The identity of the file or folder a path names, links followed.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// Whether reading a file moves its access time, as any reader's does, or
+// leaves it as it was, where the system lets a reader say so: on Linux for
+// a file of the reader's own (or with the right to any), on Windows for a
+// handle that may write the file's attributes. A check that changes
+// nothing reads so.
+enum class AccessTime { Moved, Kept };
+
 // A regular file open for reading, as nobody else may open it meanwhile where
 // the platform can say so.
 class InputFile {
 public:
     // Nothing when the path is not a regular file that can be opened; then
     // `error` says why, where the system said it.
-    static std::optional<InputFile> Open(const std::string& path, SystemError* error = nullptr);
+    static std::optional<InputFile> Open(const std::string& path, SystemError* error = nullptr,
+                                         AccessTime accessTime = AccessTime::Moved);
 
     InputFile(InputFile&&) noexcept;
     InputFile& operator=(InputFile&&) noexcept;

@@ -19,7 +19,6 @@
 #include "files/signal_guard_posix.h"
 
 namespace quildor::files {
-namespace {
 
 // Up to `size` bytes; 0 at the end; nothing on a read fault.
 std::optional<std::size_t> ReadSome(int fd, char* data, std::size_t size, SystemError& error) {
@@ -33,6 +32,8 @@ std::optional<std::size_t> ReadSome(int fd, char* data, std::size_t size, System
     }
     return static_cast<std::size_t>(got);
 }
+
+namespace {
 
 FileIdentity IdentityFrom(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
@@ -139,13 +140,27 @@ InputFile::InputFile(InputFile&&) noexcept = default;
 InputFile& InputFile::operator=(InputFile&&) noexcept = default;
 InputFile::~InputFile() = default;
 
-std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error) {
+int OpenForReading(const std::string& path, int flags, AccessTime accessTime) {
+#if defined(O_NOATIME)
+    if (accessTime == AccessTime::Kept) {
+        // Only the file's owner (or one with the right to any file) may read
+        // without the access time; anybody else reads as any reader does.
+        const int fd = Retrying([&] { return ::open(path.c_str(), flags | O_NOATIME); });
+        if (fd >= 0 || errno != EPERM) return fd;
+    }
+#else
+    (void)accessTime;
+#endif
+    return Retrying([&] { return ::open(path.c_str(), flags); });
+}
+
+std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error, AccessTime accessTime) {
     const auto fail = [&](SystemError why) -> std::optional<InputFile> {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
     // Not blocking: a pipe of that name must not wait for a writer.
-    const int fd = Retrying([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    const int fd = OpenForReading(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, accessTime);
     if (fd < 0) return fail(ErrorFrom(errno));
     auto handle = std::make_unique<Handle>();
     handle->fd = fd;

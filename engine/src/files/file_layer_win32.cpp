@@ -76,6 +76,8 @@ FileFacts FactsOfHandle(HANDLE handle) {
 
 std::wstring TemporaryName() { return WideFromUtf8(policy::TemporaryName()); }
 
+}  // namespace
+
 // Up to `size` bytes; 0 at the end; nothing on a read fault.
 std::optional<std::size_t> ReadSome(HANDLE handle, char* data, std::size_t size, SystemError& error) {
     DWORD got = 0;
@@ -88,8 +90,6 @@ std::optional<std::size_t> ReadSome(HANDLE handle, char* data, std::size_t size,
     }
     return static_cast<std::size_t>(got);
 }
-
-}  // namespace
 
 SystemError ErrorFrom(DWORD code) {
     wchar_t* text = nullptr;
@@ -238,12 +238,29 @@ InputFile::InputFile(InputFile&&) noexcept = default;
 InputFile& InputFile::operator=(InputFile&&) noexcept = default;
 InputFile::~InputFile() = default;
 
-std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error) {
+HANDLE OpenForReading(const std::wstring& path, DWORD share, AccessTime accessTime) {
+    const auto open = [&](DWORD access) {
+        return ::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    };
+    if (accessTime == AccessTime::Kept) {
+        const HANDLE file = open(GENERIC_READ | FILE_WRITE_ATTRIBUTES);
+        if (file != INVALID_HANDLE_VALUE) {
+            // All ones: no read through this handle changes the access time.
+            FILETIME unchanged{0xFFFFFFFF, 0xFFFFFFFF};
+            ::SetFileTime(file, nullptr, &unchanged, nullptr);
+            return file;
+        }
+        if (::GetLastError() != ERROR_ACCESS_DENIED) return file;
+    }
+    return open(GENERIC_READ);
+}
+
+std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error, AccessTime accessTime) {
     // No sharing: while the table is read nobody else can open it, and it
     // cannot be opened while somebody else has it open.
     auto handle = std::make_unique<Handle>();
-    handle->file.Reset(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    handle->file.Reset(OpenForReading(SystemPath(path), 0, accessTime));
     if (!handle->file.valid()) {
         if (error) *error = LastError();
         return std::nullopt;

@@ -12,10 +12,12 @@ namespace {
 
 constexpr const char* kTableName = "reinf.prn";
 
-std::optional<MathcadTable::Impl> OpenAs(const std::string& workDir, const std::string& name,
+std::optional<MathcadTable::Impl> OpenAs(const std::string& workDir, const std::string& name, TableReading reading,
                                          files::SystemError* error = nullptr) {
     const std::string path = workDir + files::PathSeparator() + name;
-    std::optional<files::InputFile> file = files::InputFile::Open(path, error);
+    const files::AccessTime accessTime =
+        reading == TableReading::LeavingItsTimes ? files::AccessTime::Kept : files::AccessTime::Moved;
+    std::optional<files::InputFile> file = files::InputFile::Open(path, error, accessTime);
     if (!file) return std::nullopt;
     MathcadTable::Impl impl(std::move(*file));
     impl.fullPath = files::AbsolutePath(path);
@@ -60,10 +62,11 @@ std::string MathcadTablePath(const std::string& workDir) {
     return workDir + files::PathSeparator() + kTableName;
 }
 
-std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, TableNotOpened* whyNot) {
+std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, TableNotOpened* whyNot,
+                                             TableReading reading) {
     files::SystemError error;
     std::string failedName = kTableName;
-    std::optional<MathcadTable::Impl> opened = OpenAs(workDir, kTableName, &error);
+    std::optional<MathcadTable::Impl> opened = OpenAs(workDir, kTableName, reading, &error);
     if (!opened) {
         // Mathcad may have written the name in capitals. Where the table's
         // own name is not there, the reason is that of the first name that is.
@@ -73,7 +76,7 @@ std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, TableNo
         for (const std::string& name : names) {
             if (name == kTableName || !files::SameNameIgnoringCase(name, kTableName)) continue;
             files::SystemError nameError;
-            if ((opened = OpenAs(workDir, name, &nameError))) break;
+            if ((opened = OpenAs(workDir, name, reading, &nameError))) break;
             if (ownNameMissing) {
                 error = std::move(nameError);
                 failedName = name;
