@@ -100,6 +100,8 @@ int CQuildorApp::Run(int argc, char* argv[]) {
     QApplication application(qtArgc, qtArgv);
     qInstallMessageHandler(standardHandler);
     GiveOutHeldMessages();
+    // Before any box, the refusal of an argument included.
+    UseProgramStyle();
 
     // The file manager's "Open With" on a folder or a REINF.PRN hands it
     // over as the one argument; anything else is refused, said plainly.
