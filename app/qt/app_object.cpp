@@ -35,14 +35,25 @@ public:
     }
 };
 
-// While Qt starts: Qt's own messages as ever, and a fatal one, which only
-// a start without a display brings there, told and ended without a core
-// dump.
+// While Qt starts, its messages are held back: a start without a display
+// makes Qt say twice that its platform plugin found none before it ends the
+// program on the spot with a fatal message and a core dump. That start is
+// said in the program's own words alone, and ended with status 1; after any
+// other start the held messages are given out as ever.
+struct HeldMessage {
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+
+std::vector<HeldMessage>& HeldMessages() {
+    static std::vector<HeldMessage> held;
+    return held;
+}
+
 void NoWindowHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
-        qInstallMessageHandler(nullptr);
-        qt_message_output(type, context, message);
-        qInstallMessageHandler(NoWindowHandler);
+        HeldMessages().push_back({type, QString::fromUtf8(context.category ? context.category : ""), message});
         return;
     }
     std::fprintf(stderr,
@@ -51,6 +62,15 @@ void NoWindowHandler(QtMsgType type, const QMessageLogContext& context, const QS
                  "the table on the command line.\n");
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+void GiveOutHeldMessages() {
+    for (const HeldMessage& held : HeldMessages()) {
+        const QByteArray category = held.category.toUtf8();
+        const QMessageLogContext context(nullptr, 0, nullptr, category.isEmpty() ? nullptr : category.constData());
+        qt_message_output(held.type, context, held.text);
+    }
+    HeldMessages().clear();
 }
 
 void UseProgramStyle() {
@@ -79,6 +99,9 @@ int CQuildorApp::Run(int argc, char* argv[]) {
     const QtMessageHandler standardHandler = qInstallMessageHandler(NoWindowHandler);
     QApplication application(qtArgc, qtArgv);
     qInstallMessageHandler(standardHandler);
+    GiveOutHeldMessages();
+    // Before any box, the refusal of an argument included.
+    UseProgramStyle();
 
     // The file manager's "Open With" on a folder or a REINF.PRN hands it
     // over as the one argument; anything else is refused, said plainly.

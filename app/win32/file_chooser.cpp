@@ -1,5 +1,6 @@
 #include "file_chooser.h"
 
+#include "centred_box.h"
 #include "quildor/wide_text.h"
 #include "replaceable.h"
 
@@ -27,7 +28,9 @@ OpenChooserFunction OpenChooser() {
 // does: nothing changes.
 BOOL RunOpenChooser(OPENFILENAMEW& structure) {
     const OpenChooserFunction open = OpenChooser();
-    return open ? open(&structure) : FALSE;
+    if (!open) return FALSE;
+    const CentredOverOwner centred(structure.hwndOwner);
+    return open(&structure);
 }
 
 form::Replaceable<ChooserPresenter>& Presenter() {

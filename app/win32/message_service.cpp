@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "centred_box.h"
 #include "quildor/wide_text.h"
 #include "replaceable.h"
 #include "resource.h"
@@ -111,6 +112,8 @@ LRESULT CALLBACK WhenTheBoxComes(int code, WPARAM wParam, LPARAM lParam) {
 
 int Show(const MessageBoxRequest& request) {
     g_hook = ::SetWindowsHookExW(WH_CBT, WhenTheBoxComes, nullptr, ::GetCurrentThreadId());
+    // Placed once it is as wide as its longest line.
+    const CentredOverOwner centred(request.owner);
     const int answer = ::MessageBoxW(request.owner, request.text.c_str(), request.caption.c_str(), request.type);
     if (g_hook) ::UnhookWindowsHookEx(g_hook);
     g_hook = nullptr;
@@ -121,6 +124,7 @@ int Show(const MessageBoxRequest& request) {
 
 int ShowStandardBox(const MessageBoxRequest& request) {
     if ((request.type & MB_TYPEMASK) == MB_YESNO) return question_box::Show(request);
+    const CentredOverOwner centred(request.owner);
     return ::MessageBoxW(request.owner, request.text.c_str(), request.caption.c_str(), request.type);
 }
 

@@ -5,8 +5,12 @@
 // ACTION by itself: exit, close, alt-f4, session, convert, or no-window
 // (start-up that cannot build the window); source prints the source box's
 // text as "source: TEXT", then exits. Every message box is printed as
-// "box: TEXT" instead of being shown.
+// "box: TEXT" instead of being shown, and "box with icons on its buttons:
+// TEXT" where the style would put icons on its buttons: the probe starts
+// with a desktop style that does, as some desktops do.
+#include <QApplication>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,11 +26,22 @@
 
 namespace {
 
+// A desktop's style that puts icons on the buttons of boxes.
+class IconButtonsStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
 class ProbeApp : public CQuildorApp {
 public:
     explicit ProbeApp(const char* action) : m_action(action) {
         quildor::shell::SetMessagePresenter([](const quildor::shell::MessageBoxRequest& request) {
-            std::printf("box: %s\n", request.text.toUtf8().constData());
+            const bool icons = QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons) != 0;
+            std::printf("box%s: %s\n", icons ? " with icons on its buttons" : "", request.text.toUtf8().constData());
             std::fflush(stdout);
             return QMessageBox::Ok;
         });
@@ -80,6 +95,8 @@ int main(int argc, char* argv[]) {
     std::vector<char*> arguments{argv[0]};
     for (int i = 2; i < argc; ++i) arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
+    // Set before the application is made, as a desktop's style is.
+    QApplication::setStyle(new IconButtonsStyle);
     static ProbeApp app(argv[1]);
     return app.Run(static_cast<int>(arguments.size() - 1), arguments.data());
 }

@@ -154,15 +154,17 @@ void ExitStatusTest::startsInTheFolderItIsGiven() {
 }
 
 // Started where no display can be reached (a terminal without a desktop,
-// a CI machine): Qt would end the program with abort and a core dump.
+// a CI machine): Qt would end the program with abort and a core dump, after
+// two lines of its plugin loader. The program's own sentence is all it says.
 void ExitStatusTest::noDisplaySaysSoWithoutCoreDump() {
     QTemporaryDir directory;
     const Outcome outcome = RunProbe(directory.path(), {QStringLiteral("exit")}, QStringLiteral("xcb"));
     QCOMPARE(outcome.status, QProcess::NormalExit);
     QCOMPARE(outcome.code, 1);
-    QVERIFY2(outcome.errors.contains(
-                 QStringLiteral("quildor: the window cannot be opened: no display could be reached")),
-             qPrintable(outcome.errors));
+    QCOMPARE(outcome.errors,
+             QStringLiteral("quildor: the window cannot be opened: no display could be reached. It needs a desktop\n"
+                            "(X11 or Wayland: DISPLAY or WAYLAND_DISPLAY). Without one, quildor-convert converts\n"
+                            "the table on the command line.\n"));
     QVERIFY(Entries(directory.path()).isEmpty());
 }
 

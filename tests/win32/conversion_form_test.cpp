@@ -369,10 +369,18 @@ TEST_F(ConversionForm, BrowseRunsWindowsOwnChooserWithTheFormsSettings) {
     EXPECT_EQ(fs::current_path(), folderF);
     EXPECT_FALSE(fs::exists(folderF / "picked.inp"));
 
-    // Cancel changes nothing but the stored directory.
+    // Cancel changes nothing but the stored directory. The chooser opens
+    // centred over the window, this time as the first.
+    Place place{};
+    Place centred{};
     const bool cancelled = WhileModalOpen([&] { Click(*app, IDC_BROWSE); },
-                                          [&](HWND chooser) { ::PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0); });
+                                          [&](HWND chooser) {
+                                              place = PlaceOf(chooser);
+                                              centred = CentredPlace(chooser, frame);
+                                              ::PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+                                          });
     EXPECT_TRUE(cancelled);
+    EXPECT_EQ(place, centred);
     EXPECT_EQ(Text(Control(*app, IDC_TARGET_FILE)), L"picked.inp");
     EXPECT_EQ(app->View()->m_szWorkDir, quildor::testing::Utf8(folderF));
     EXPECT_TRUE(::IsWindowEnabled(frame));

@@ -242,10 +242,14 @@ TEST_F(MainWindow, OpenRunsWindowsOwnChooserWithItsSettings) {
     auto app = StartApp();
     std::vector<std::wstring> types;
     bool readOnlyShown = true;
+    Place place{};
+    Place centred{};
     const bool opened = WhileModalOpen([&] { PressKey(*app, 'O', kCtrl); },
                                        [&](HWND chooser) {
                                            EXPECT_EQ(Text(chooser), L"Open");
                                            EXPECT_EQ(::GetWindow(chooser, GW_OWNER), Frame(*app));
+                                           place = PlaceOf(chooser);
+                                           centred = CentredPlace(chooser, Frame(*app));
                                            const HWND type = ChooserControl(chooser, 0x470, L"ComboBox");
                                            const LRESULT count = type ? ::SendMessageW(type, CB_GETCOUNT, 0, 0) : 0;
                                            for (LRESULT i = 0; i < count; ++i) {
@@ -261,6 +265,8 @@ TEST_F(MainWindow, OpenRunsWindowsOwnChooserWithItsSettings) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(types, std::vector<std::wstring>{L"All Files (*.*)"});
     EXPECT_FALSE(readOnlyShown);
+    // Windows itself would open it at the window's top-left corner.
+    EXPECT_EQ(place, centred);
     EXPECT_EQ(app->Document()->GetTitle(), L"Quildo");
     EXPECT_TRUE(::IsWindowEnabled(Frame(*app)));
 }
@@ -428,6 +434,8 @@ struct ShownBox {
     bool ownerEnabled = true;
     HICON icon = nullptr;
     std::vector<int> buttons;
+    Place place{};
+    Place centred{};
 };
 
 ShownBox LookAt(HWND box) {
@@ -435,6 +443,8 @@ ShownBox LookAt(HWND box) {
     shown.caption = Text(box);
     shown.owner = ::GetWindow(box, GW_OWNER);
     shown.ownerEnabled = shown.owner && ::IsWindowEnabled(shown.owner);
+    shown.place = PlaceOf(box);
+    if (shown.owner) shown.centred = CentredPlace(box, shown.owner);
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         wchar_t name[16] = {};
         ::GetClassNameW(child, name, 16);
@@ -473,6 +483,8 @@ TEST_F(MainWindow, MessageBoxesAreTheSystemsOwnOwnedByTheWindowWithTheirIcons) {
         EXPECT_FALSE(shown.ownerEnabled);
         EXPECT_EQ(shown.icon, ::LoadIconW(nullptr, c.icon));
         EXPECT_EQ(shown.buttons, std::vector<int>{IDOK});
+        // Windows itself would centre it on the screen.
+        EXPECT_EQ(shown.place, shown.centred);
         EXPECT_TRUE(::IsWindowEnabled(Frame(*app)));
     }
 }

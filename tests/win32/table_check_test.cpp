@@ -178,6 +178,8 @@ TEST_F(TableCheck, TheQuestionShowsEachFindingOnOneLine) {
     int shownLines = 0;
     int textLines = 0;
     bool buttonsInside = false;
+    Place boxPlace{};
+    Place centred{};
     const bool opened =
         WhileModalOpen([&] { quildor::shell::AskYesNo(question); },
                        [&](HWND box) {
@@ -207,9 +209,13 @@ TEST_F(TableCheck, TheQuestionShowsEachFindingOnOneLine) {
                                buttonsInside = buttonsInside && button.left >= 0 && button.top >= 0 &&
                                                button.right <= client.right && button.bottom <= client.bottom;
                            }
+                           boxPlace = PlaceOf(box);
+                           centred = CentredPlace(box, app->MainWindow()->GetSafeHwnd());
                            ::SendMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
                        });
     ASSERT_TRUE(opened);
+    // Widened to its longest line, and centred over the window.
+    EXPECT_EQ(boxPlace, centred);
     EXPECT_EQ(textLines, 6);
     EXPECT_EQ(shownLines, textLines);
     EXPECT_TRUE(buttonsInside);

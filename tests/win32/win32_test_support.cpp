@@ -1,5 +1,6 @@
 #include "win32_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
@@ -286,6 +287,27 @@ std::string RebarFile(const std::string& descriptionBytes, const std::vector<std
     std::string bytes = "*        " + descriptionBytes + "\r\n";
     for (const std::string& line : lines) bytes += line + "\r\n";
     return bytes;
+}
+
+Place PlaceOf(HWND window) {
+    RECT place{};
+    ::GetWindowRect(window, &place);
+    return {place.left, place.top, place.right, place.bottom};
+}
+
+Place CentredPlace(HWND box, HWND owner) {
+    const Place ownerPlace = PlaceOf(owner);
+    const Place boxPlace = PlaceOf(box);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+    const LONG width = boxPlace[2] - boxPlace[0];
+    const LONG height = boxPlace[3] - boxPlace[1];
+    LONG left = (ownerPlace[0] + ownerPlace[2]) / 2 - width / 2;
+    LONG top = (ownerPlace[1] + ownerPlace[3]) / 2 - height / 2;
+    left = std::max(std::min(left, monitor.rcWork.right - width), monitor.rcWork.left);
+    top = std::max(std::min(top, monitor.rcWork.bottom - height), monitor.rcWork.top);
+    return {left, top, left + width, top + height};
 }
 
 }  // namespace testing_support

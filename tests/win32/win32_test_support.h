@@ -6,6 +6,7 @@
 // through the program's own message translation. Message boxes and the file
 // chooser have seams that record what was asked and answer at once; a real
 // box or dialog is looked at while it is open.
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -150,6 +151,13 @@ bool WhileOpen(const wchar_t* windowClass, const std::function<void()>& open,
 // that the Explorer-style chooser gives it: cmb13 (0x47C) the name, cmb1
 // (0x470) the file types, chx1 (0x410) the read-only box.
 HWND ChooserControl(HWND chooser, int id, const wchar_t* windowClass);
+
+// A window's outer place on the screen: left, top, right, bottom.
+using Place = std::array<LONG, 4>;
+Place PlaceOf(HWND window);
+// Where a window of `box`'s size stands centred over `owner`'s frame, kept
+// within the work area of the owner's monitor.
+Place CentredPlace(HWND box, HWND owner);
 
 // The table line of the sample record and the data line it becomes.
 inline constexpr const char* kSampleTableLine = "1 101 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9";

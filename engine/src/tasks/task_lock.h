@@ -1,8 +1,8 @@
 #pragma once
 
 // The lock and the wake-up a BackgroundTask and the run hand work over
-// with: once for each group of table lines a helper parses, and for each
-// batch of output lines and each write.
+// with: once for each group of table lines a helper parses, and on Windows
+// for each flush that starts the disk on the output.
 //
 // On Linux the C++ library's std::mutex and std::condition_variable serve;
 // they wait in the kernel only when they must. MinGW-w64's library builds
