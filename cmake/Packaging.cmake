@@ -69,7 +69,7 @@ quildor-convert, for scripts and batches.")
   # The Qt libraries it was built with, as dpkg finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/quildor)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUILDOR_PACKAGING_DIR}/debian/copyright DESTINATION ${doc})
+  install(FILES ${QUILDOR_PACKAGING_DIR}/debian/copyright DESTINATION ${doc})
 
   # The changelog and the manual pages, compressed as Debian's rules ask:
   # gzip -9, without the name and time stamp.
@@ -115,8 +115,18 @@ quildor-convert, for scripts and batches.")
   else()
     message(STATUS "help2man not found: the package gets no manual page of quildor-convert")
   endif()
-  add_custom_target(debian_files ALL DEPENDS ${changelog} ${manual_pages})
-  install(FILES ${changelog} DESTINATION ${doc})
+  # The README, the user's part of the project's, without the pictures and
+  # links into the source tree, which the package does not hold.
+  set(readme ${debian_files}/README.md)
+  add_custom_command(
+    OUTPUT ${readme}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${readme}
+            -P ${PROJECT_SOURCE_DIR}/cmake/InstalledReadme.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/InstalledReadme.cmake
+    COMMENT "Making the installed README from README.md"
+    VERBATIM)
+  add_custom_target(debian_files ALL DEPENDS ${changelog} ${manual_pages} ${readme})
+  install(FILES ${changelog} ${readme} DESTINATION ${doc})
   # A stripped program keeps the compiler's notes in .comment and .note,
   # which Debian's packages leave out, as dh_strip does.
   find_program(QUILDOR_OBJCOPY objcopy)
