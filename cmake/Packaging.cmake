@@ -1,9 +1,10 @@
-# The packages made of an install. On Windows: a zip with both programs,
-# the licence and the users' guide, for those who run programs without
-# installing, and (target msi, with Debian's wixl) the installer
-# quildor-VERSION-x64.msi. Elsewhere: a Debian package with both programs,
-# the icon, the desktop entry, the manual pages, the copyright file and the
-# changelog.
+# The packages made of an install. On Windows: the installer
+# quildor-VERSION-x64.msi (target msi, with Debian's wixl), and the install
+# itself, which scripts/package puts into a zip with both programs, the
+# licence, the notices of the code linked into the programs and the users'
+# guide, for those who run programs without installing. Elsewhere: a Debian
+# package (CPack) with both programs, the icon, the desktop entry, the
+# manual pages, the copyright file and the changelog.
 set(CPACK_PACKAGE_NAME quildor)
 set(CPACK_PACKAGE_VENDOR "Quildor")
 set(CPACK_PACKAGE_CONTACT "Quildor developers <developers@quildor.org>")
@@ -13,39 +14,44 @@ set(CPACK_STRIP_FILES ON)
 set(QUILDOR_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME quildor-${PROJECT_VERSION}-windows-x86_64)
-  # The texts a user opens in Notepad, with Windows' line ends.
+  # The texts a user opens in Notepad, with Windows' line ends: the licence,
+  # the notices of what MinGW-w64 and GCC link into the programs (written
+  # from the copyright files of Debian's packages that link it) and the
+  # users' guide.
   set(VERSION ${PROJECT_VERSION})
   set(windows_texts ${PROJECT_BINARY_DIR}/windows-texts)
+  set(texts LICENSE THIRD-PARTY-NOTICES.txt README.txt)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${windows_texts}/LICENSE @ONLY NEWLINE_STYLE CRLF)
-  configure_file(${QUILDOR_PACKAGING_DIR}/README.txt ${windows_texts}/README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${windows_texts}/LICENSE ${windows_texts}/README.txt DESTINATION .)
+  foreach(text THIRD-PARTY-NOTICES.txt README.txt)
+    configure_file(${QUILDOR_PACKAGING_DIR}/${text} ${windows_texts}/${text} @ONLY NEWLINE_STYLE CRLF)
+  endforeach()
+  list(TRANSFORM texts PREPEND ${windows_texts}/)
+  install(FILES ${texts} DESTINATION .)
 
   # The installer carries the programs, the launcher of "Open Quildor here",
-  # the same two texts and the icon that Apps & features shows.
+  # the same texts and the icon that Apps & features shows.
   find_program(QUILDOR_WIXL wixl)
+  find_program(QUILDOR_MSIBUILD msibuild)
   set(QUILDOR_MSI ${PROJECT_BINARY_DIR}/quildor-${PROJECT_VERSION}-x64.msi)
   set(QUILDOR_MSI_FILES ${PROJECT_BINARY_DIR}/msi-files)
-  if(QUILDOR_WIXL AND TARGET quildor)
+  if(QUILDOR_WIXL AND QUILDOR_MSIBUILD AND TARGET quildor)
     add_custom_command(
       OUTPUT ${QUILDOR_MSI}
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUILDOR_MSI_FILES}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILDOR_MSI_FILES}
       COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quildor> $<TARGET_FILE:quildor-convert>
-              $<TARGET_FILE:quildor-here> ${windows_texts}/LICENSE ${windows_texts}/README.txt
-              ${PROJECT_SOURCE_DIR}/res/quildor.ico ${QUILDOR_MSI_FILES}
-      COMMAND ${CMAKE_COMMAND} -DWIXL=${QUILDOR_WIXL} -DWXS=${QUILDOR_PACKAGING_DIR}/quildor.wxs
+              $<TARGET_FILE:quildor-here> ${texts} ${PROJECT_SOURCE_DIR}/res/quildor.ico ${QUILDOR_MSI_FILES}
+      COMMAND ${CMAKE_COMMAND} -DWIXL=${QUILDOR_WIXL} -DMSIBUILD=${QUILDOR_MSIBUILD}
+              -DWXS=${QUILDOR_PACKAGING_DIR}/quildor.wxs
               -DVERSION=${PROJECT_VERSION} -DFILES=${QUILDOR_MSI_FILES} -DOUTPUT=${QUILDOR_MSI}
               -P ${PROJECT_SOURCE_DIR}/cmake/MakeMsi.cmake
       DEPENDS quildor quildor-convert quildor-here ${QUILDOR_PACKAGING_DIR}/quildor.wxs
-              ${PROJECT_SOURCE_DIR}/cmake/MakeMsi.cmake ${windows_texts}/LICENSE ${windows_texts}/README.txt
-              ${PROJECT_SOURCE_DIR}/res/quildor.ico
+              ${PROJECT_SOURCE_DIR}/cmake/MakeMsi.cmake ${texts} ${PROJECT_SOURCE_DIR}/res/quildor.ico
       COMMENT "Making the Windows installer quildor-${PROJECT_VERSION}-x64.msi"
       VERBATIM)
     add_custom_target(msi ALL DEPENDS ${QUILDOR_MSI})
   else()
-    message(STATUS "wixl not found: no Windows installer (Debian's wixl package makes it)")
+    message(STATUS "wixl or msibuild not found: no Windows installer (Debian's wixl and msitools make it)")
   endif()
 else()
   set(CPACK_GENERATOR DEB)
@@ -63,7 +69,7 @@ quildor-convert, for scripts and batches.")
   # The Qt libraries it was built with, as dpkg finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/quildor)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${QUILDOR_PACKAGING_DIR}/debian/copyright DESTINATION ${doc})
+  install(FILES ${QUILDOR_PACKAGING_DIR}/debian/copyright DESTINATION ${doc})
 
   # The changelog and the manual pages, compressed as Debian's rules ask:
   # gzip -9, without the name and time stamp.
@@ -109,8 +115,18 @@ quildor-convert, for scripts and batches.")
   else()
     message(STATUS "help2man not found: the package gets no manual page of quildor-convert")
   endif()
-  add_custom_target(debian_files ALL DEPENDS ${changelog} ${manual_pages})
-  install(FILES ${changelog} DESTINATION ${doc})
+  # The README, the user's part of the project's, without the pictures and
+  # links into the source tree, which the package does not hold.
+  set(readme ${debian_files}/README.md)
+  add_custom_command(
+    OUTPUT ${readme}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${readme}
+            -P ${PROJECT_SOURCE_DIR}/cmake/InstalledReadme.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/InstalledReadme.cmake
+    COMMENT "Making the installed README from README.md"
+    VERBATIM)
+  add_custom_target(debian_files ALL DEPENDS ${changelog} ${manual_pages} ${readme})
+  install(FILES ${changelog} ${readme} DESTINATION ${doc})
   # A stripped program keeps the compiler's notes in .comment and .note,
   # which Debian's packages leave out, as dh_strip does.
   find_program(QUILDOR_OBJCOPY objcopy)
@@ -127,5 +143,5 @@ quildor-convert, for scripts and batches.")
       endif()")
   endif()
   install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  include(CPack)
 endif()
-include(CPack)
