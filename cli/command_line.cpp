@@ -17,7 +17,7 @@ CommandLine Fail(std::string message) {
 
 // "U+0416" for the UTF-8 character at the text's start.
 std::string CodePoint(const std::string& utf8) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(i < utf8.size() ? utf8[i] : 0); };
+    const auto byte = [&](std::size_t i) -> unsigned { return static_cast<unsigned char>(i < utf8.size() ? utf8[i] : 0); };
     unsigned value = byte(0);
     if (value >= 0xF0) {
         value = ((value & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
