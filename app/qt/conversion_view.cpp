@@ -3,12 +3,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "command_guard.h"
 #include "data_exchange.h"
 #include "dialog_builder.h"
 #include "dialog_units.h"
 #include "file_chooser.h"
 #include "message_service.h"
+#include "window_rules.h"
 #include "resource.h"
 
 CQuildorView::CQuildorView() : m_form(new QWidget) {
@@ -30,9 +30,9 @@ CQuildorView::CQuildorView() : m_form(new QWidget) {
 
     auto* browse = qobject_cast<QPushButton*>(GetDlgItem(IDC_BROWSE));
     auto* convert = qobject_cast<QPushButton*>(GetDlgItem(IDC_CONVERT));
-    connect(browse, &QPushButton::clicked, this, [this] { quildor::shell::RunCommand([this] { OnBrowse(); }); });
+    connect(browse, &QPushButton::clicked, this, [this] { quildor::form::RunCommand([this] { OnBrowse(); }, quildor::shell::ShowFailure); });
     connect(convert, &QPushButton::clicked, this,
-            [this] { quildor::shell::RunCommand([this] { OnConvert(); }); });
+            [this] { quildor::form::RunCommand([this] { OnConvert(); }, quildor::shell::ShowFailure); });
 
     // The first tab stop of the form takes the focus.
     GetDlgItem(IDC_TARGET_FILE)->setFocus(Qt::OtherFocusReason);

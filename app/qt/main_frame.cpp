@@ -10,8 +10,8 @@
 #include <QWindow>
 
 #include "app_icon.h"
-#include "command_guard.h"
 #include "menu_table.h"
+#include "message_service.h"
 #include "replaceable.h"
 #include "shortcuts.h"
 #include "window_rules.h"
@@ -98,9 +98,9 @@ void CMainFrame::SetView(QWidget* view) {
 }
 
 void CMainFrame::OnCommand(int command) {
-    quildor::shell::RunCommand([this, command] {
+    quildor::form::RunCommand([this, command] {
         if (m_commandHandler) m_commandHandler(command);
-    });
+    }, quildor::shell::ShowFailure);
 }
 
 void CMainFrame::ActivateFrame() {

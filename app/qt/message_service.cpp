@@ -141,6 +141,8 @@ void ShowMessage(const std::string& utf8Text, MessageIcon icon) {
     ShowMessage(QString::fromStdString(utf8Text), icon);
 }
 
+void ShowFailure(const std::string& utf8Text) { ShowMessage(utf8Text, MessageIcon::Stop); }
+
 bool AskYesNo(const QString& question) {
     MessageBoxRequest request{MessageOwner(), QString::fromLatin1(res::kAppTitle), question, QMessageBox::Warning};
     request.buttons = QMessageBox::Yes | QMessageBox::No;

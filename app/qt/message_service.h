@@ -44,6 +44,9 @@ QMessageBox::Icon BoxIcon(MessageIcon icon);
 // Shows a modal box with one OK button, captioned with the application title.
 void ShowMessage(const QString& text, MessageIcon icon);
 void ShowMessage(const std::string& utf8Text, MessageIcon icon);
+// The text of a failure that left a command, with the stop icon: what
+// form::RunCommand shows.
+void ShowFailure(const std::string& utf8Text);
 
 // Asks a question in a modal box with the warning icon, Yes and No, owned
 // by the main window and captioned with the application title: No is the

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "command_guard.h"
 #include "data_exchange.h"
 #include "display_scale.h"
 #include "file_chooser.h"
 #include "message_service.h"
+#include "window_rules.h"
 #include "resource.h"
 #include "resources.h"
 
@@ -233,8 +233,8 @@ void CQuildorView::OnCommand(int id, int code) {
     // Enter and Escape in the form come as IDOK and IDCANCEL: with no
     // default button they start nothing.
     if (code != BN_CLICKED) return;
-    if (id == IDC_BROWSE) quildor::shell::RunCommand([this] { OnBrowse(); });
-    if (id == IDC_CONVERT) quildor::shell::RunCommand([this] { OnConvert(); });
+    if (id == IDC_BROWSE) quildor::form::RunCommand([this] { OnBrowse(); }, quildor::shell::ShowFailure);
+    if (id == IDC_CONVERT) quildor::form::RunCommand([this] { OnConvert(); }, quildor::shell::ShowFailure);
 }
 
 void CQuildorView::UpdateScrollBars() {

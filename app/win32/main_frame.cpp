@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "command_guard.h"
 #include "conversion_view.h"
 #include "display_scale.h"
+#include "message_service.h"
 #include "quildor/wide_text.h"
 #include "replaceable.h"
 #include "resource.h"
@@ -188,9 +188,9 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // Menu items and shortcut keys; the form's controls talk to the form.
         if (lParam == 0) {
             const int command = LOWORD(wParam);
-            quildor::shell::RunCommand([this, command] {
+            quildor::form::RunCommand([this, command] {
                 if (m_commandHandler) m_commandHandler(command);
-            });
+            }, quildor::shell::ShowFailure);
         }
         return 0;
     case WM_SIZE:

@@ -160,6 +160,8 @@ int ShowMessage(const std::wstring& text, MessageIcon icon) {
 
 int ShowMessage(const std::string& utf8Text, MessageIcon icon) { return ShowMessage(WideFromUtf8(utf8Text), icon); }
 
+void ShowFailure(const std::string& utf8Text) { ShowMessage(utf8Text, MessageIcon::Stop); }
+
 bool AskYesNo(const std::string& utf8Question) {
     const MessageBoxRequest request{MessageOwner(), LoadResourceString(AFX_IDS_APP_TITLE), WideFromUtf8(utf8Question),
                                     static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION)};

@@ -37,6 +37,9 @@ UINT BoxIconStyle(MessageIcon icon);
 // (string AFX_IDS_APP_TITLE) and owned by the main window.
 int ShowMessage(const std::wstring& text, MessageIcon icon);
 int ShowMessage(const std::string& utf8Text, MessageIcon icon);
+// The text of a failure that left a command, with the stop icon: what
+// form::RunCommand shows.
+void ShowFailure(const std::string& utf8Text);
 
 // Asks a question in a modal box with the exclamation icon, Yes and No,
 // owned by the main window and captioned with the application title: No is

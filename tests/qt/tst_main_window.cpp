@@ -27,11 +27,12 @@
 #include <sys/resource.h>
 
 #include "app_test_support.h"
-#include "command_guard.h"
 #include "conversion_view.h"
 #include "doc_template.h"
 #include "document.h"
 #include "file_chooser.h"
+#include "message_service.h"
+#include "window_rules.h"
 #include "quildor/file_failure.h"
 #include "resource.h"
 #include "shortcuts.h"
@@ -615,10 +616,10 @@ void MainWindowTest::failureInCommandShowsStopBox() {
     QFETCH(QString, text);
     MessageRecorder recorder;
     auto app = StartApp();
-    quildor::shell::RunCommand([kind] {
+    quildor::form::RunCommand([kind] {
         if (kind == 1) throw std::bad_alloc();
         throw quildor::FileFailure(quildor::FileFailure::Cause::Unknown, "/data/reinf.prn");
-    });
+    }, quildor::shell::ShowFailure);
     QCOMPARE(recorder.boxes.size(), std::size_t(1));
     QCOMPARE(recorder.boxes[0].text, text);
     QCOMPARE(recorder.boxes[0].icon, QMessageBox::Critical);

@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "command_guard.h"
 #include "conversion_view.h"
 #include "display_scale.h"
 #include "document.h"
+#include "message_service.h"
+#include "window_rules.h"
 #include "quildor/file_failure.h"
 #include "quildor/wide_text.h"
 #include "resource.h"
@@ -492,9 +493,9 @@ TEST_F(MainWindow, MessageBoxesAreTheSystemsOwnOwnedByTheWindowWithTheirIcons) {
 TEST_F(MainWindow, AFailureLeavingACommandIsShownWithItsTextAndTheStopIcon) {
     MessageRecorder recorder;
     auto app = StartApp();
-    quildor::shell::RunCommand(
-        [] { throw quildor::FileFailure(quildor::FileFailure::Cause::DiskFull, "C:\\Jobs\\reinf.inp"); });
-    quildor::shell::RunCommand([] { throw 7; });
+    quildor::form::RunCommand(
+        [] { throw quildor::FileFailure(quildor::FileFailure::Cause::DiskFull, "C:\\Jobs\\reinf.inp"); }, quildor::shell::ShowFailure);
+    quildor::form::RunCommand([] { throw 7; }, quildor::shell::ShowFailure);
     EXPECT_EQ(recorder.Texts(),
               (std::vector<std::wstring>{L"Disk full while accessing C:\\Jobs\\reinf.inp.", L"Out of memory."}));
     for (const auto& box : recorder.boxes) EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
