@@ -6,11 +6,36 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <optional>
 
 #include "window_rules.h"
 
 namespace quildor::shell {
 namespace {
+
+// The size that the top-level `window` asks for: a box of a fixed size
+// that one, whatever the last report said; any other its size.
+QSize AskedSize(const QWidget* window) {
+    if (window->minimumSize() == window->maximumSize()) return window->minimumSize();
+    return window->size();
+}
+
+// The frame that the window manager has put round the top-level `window`,
+// none before it has. Qt tells the window manager's account of it where
+// there is one (_NET_FRAME_EXTENTS); until then it works a frame out as
+// the X server's size of the window less its own, from the window's own
+// corner, and keeps it till the next report: from a stale size that is
+// no frame but a difference, none of it at the top or the left, some of
+// it less than nothing where the window was asked to grow. Nor is any
+// frame known while the last report of the window's size is of one it no
+// longer asks for.
+std::optional<QMargins> WindowManagersFrame(const QWidget* window) {
+    if (!window || !window->windowHandle() || window->size() != AskedSize(window)) return std::nullopt;
+    const QMargins frame = window->windowHandle()->frameMargins();
+    const bool surrounds = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+    if (!surrounds || (frame.left() == 0 && frame.top() == 0)) return std::nullopt;
+    return frame;
+}
 
 // Watches the box's show, move and resize: wherever its frame stands
 // elsewhere than its place, it is moved there, a few times at most.
@@ -23,23 +48,27 @@ public:
         box->installEventFilter(this);
     }
 
-    // Moves the box's frame to its place; false once it stands there.
-    // Before the window manager has framed it, its frame is taken to be its
-    // owner's. The box is placed by its client area, inside that frame,
-    // which every window manager takes as meant.
+    // Moves the box's frame to its place, at the size the box asks for;
+    // false once it stands there. Before the window manager has framed it,
+    // its frame is taken to be its owner's. The box is placed by its client
+    // area, inside that frame, which every window manager takes as meant.
     bool Place() {
-        const QMargins margins = Framed(m_box) ? m_box->windowHandle()->frameMargins() : OwnersFrame();
-        const QRect client = m_box->geometry();
-        const QPoint target = m_place(client.marginsAdded(margins).size());
-        const QPoint corner = target + QPoint(margins.left(), margins.top());
-        if (client.topLeft() == corner) return false;
-        m_box->setGeometry(QRect(corner, client.size()));
+        const QMargins margins = WindowManagersFrame(m_box).value_or(OwnersFrame());
+        const QSize size = AskedSize(m_box);
+        const QPoint target = m_place(size.grownBy(margins));
+        const QRect place(target + QPoint(margins.left(), margins.top()), size);
+        if (m_box->geometry() == place) return false;
+        m_placing = true;
+        m_box->setGeometry(place);
+        m_placing = false;
         return true;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box && !m_done && m_box->isVisible()) {
+        // Judged by the window manager's reports, not by the events that
+        // Qt sends at once for the box's own move.
+        if (watched == m_box && !m_done && !m_placing && m_box->isVisible()) {
             switch (event->type()) {
             // The window manager tells the frame without moving the box:
             // it is seen at the first paint or activation after that.
@@ -48,8 +77,9 @@ protected:
             case QEvent::Resize:
             case QEvent::Paint:
             case QEvent::WindowActivate:
-                // Known only once the window manager has framed the box.
-                if (Framed(m_box)) {
+                // Held by the frame that the window manager drew, once the
+                // reports of the box's earlier sizes are in.
+                if (WindowManagersFrame(m_box)) {
                     if (!Place() || ++m_tries >= kTries) m_done = true;
                 }
                 break;
@@ -61,19 +91,16 @@ protected:
     }
 
 private:
-    static bool Framed(const QWidget* window) {
-        return window && window->windowHandle() && !window->windowHandle()->frameMargins().isNull();
-    }
-
     QMargins OwnersFrame() const {
         const QWidget* owner = m_box->parentWidget() ? m_box->parentWidget()->window() : nullptr;
-        return Framed(owner) ? owner->windowHandle()->frameMargins() : QMargins();
+        return WindowManagersFrame(owner).value_or(QMargins());
     }
 
     static constexpr int kTries = 4;
     QWidget* m_box;
     FramePlace m_place;
     int m_tries = 0;
+    bool m_placing = false;
     bool m_done = false;
 };
 
