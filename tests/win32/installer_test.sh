@@ -99,8 +99,8 @@ installed_as() {
   local version=$1
   reads_as "$version" installed_versions ||
     fail "Apps & features lists ${reading//$'\n'/, } instead of Quildor $version once"
-  [ "$(cd "$install_dir_unix" && ls | sort)" = "$(printf '%s\n' LICENSE README.txt quildor-convert.exe \
-      quildor-here.exe quildor.exe)" ] || fail "the programs folder holds: $(ls "$install_dir_unix")"
+  [ "$(cd "$install_dir_unix" && ls | LC_ALL=C sort)" = "$(printf '%s\n' LICENSE README.txt THIRD-PARTY-NOTICES.txt \
+      quildor-convert.exe quildor-here.exe quildor.exe)" ] || fail "the programs folder holds: $(ls "$install_dir_unix")"
   [ -f "$shortcut_unix" ] || fail "no Start menu entry"
   # A shell link names its target in the system's code page or in UTF-16.
   iconv -f UTF-16LE -t UTF-8 -c "$shortcut_unix" | grep -aq 'Quildor\\quildor.exe' ||
