@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,19 @@ TEST(ReadPaths, EveryLevelPassesItsSelfCheckAndTheBestRuns) {
     if (std::getenv("QUILDOR_SIMD") == nullptr) {
         simd::testing::UseLevel(std::nullopt);
         EXPECT_EQ(simd::Active().level, simd::Level::Sse2);
+    }
+}
+
+// The kernels run on the target's own vector instructions, never on SIMDe's
+// plain C where the target has some: the build says which it is for, the
+// kernels which they were built from, and the test says so in its output.
+TEST(ReadPaths, TheKernelsRunOnTheTargetsOwnInstructions) {
+    for (const simd::Kernels* kernels : EveryKernels()) {
+        if (kernels->level == simd::Level::None) continue;
+        ASSERT_NE(kernels->instructions, nullptr) << kernels->name;
+        EXPECT_EQ(std::string(kernels->instructions), QUILDOR_KERNEL_INSTRUCTIONS) << kernels->name;
+        std::cout << "The " << kernels->name << " kernels run on " << kernels->instructions << ".\n";
+        ::testing::Test::RecordProperty(std::string(kernels->name) + "_instructions", kernels->instructions);
     }
 }
 

@@ -15,8 +15,8 @@ namespace quildor::simd {
 namespace {
 
 constexpr Kernels kTable[] = {
-    {Level::None, "none", nullptr, nullptr},
-    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2},
+    {Level::None, "none", nullptr, nullptr, nullptr},
+    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2, kSse2Instructions},
 };
 static_assert(std::size(kTable) == std::size(kLevels));
 

@@ -8,5 +8,6 @@ namespace quildor::simd {
 
 std::uint16_t ReadColumnsSse2(const char* line, double* values, std::uint8_t* starts);
 std::uint64_t BlankMaskSse2(const char* block);
+extern const char kSse2Instructions[];
 
 }  // namespace quildor::simd
