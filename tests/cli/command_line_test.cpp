@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 using quildor::testing::ListFolder;
 using quildor::testing::Process;
 using quildor::testing::ProcessOptions;
+using quildor::testing::CommandFor;
 using quildor::testing::InFolder;
 using quildor::testing::Joined;
 using quildor::testing::ProcessResult;
@@ -507,10 +508,10 @@ TEST(Converter, ACloseOrSyncThatFailsIsReportedAsWhatHappened) {
         for (int when = 1; when <= (std::string(call) == "close" ? 30 : 3); ++when) {
             WriteFile(dir / "reinf.inp", "earlier output");
             const std::string inject = std::string("inject=") + call + ":error=EIO:when=" + std::to_string(when);
-            const ProcessResult r = RunProcess(
-                "/usr/bin/strace", {"-f", "-o", log, "-e", inject, "-E", "ASAN_OPTIONS=detect_leaks=0",
-                                    QUILDOR_CONVERT, "-d", "Box 7"},
-                InFolder(dir.path()));
+            std::vector<std::string> line = {"-f", "-o", log, "-e", inject, "-E", "ASAN_OPTIONS=detect_leaks=0"};
+            for (std::string& word : CommandFor(QUILDOR_CONVERT)) line.push_back(std::move(word));
+            line.insert(line.end(), {"-d", "Box 7"});
+            const ProcessResult r = RunProcess("/usr/bin/strace", line, InFolder(dir.path()));
             const std::string now = ReadFile(dir / "reinf.inp");
             const std::string where = std::string(call) + " " + std::to_string(when) + ": " + r.err;
             EXPECT_EQ(now, r.exitCode == 0 ? kOutput : "earlier output") << where;
@@ -631,11 +632,11 @@ TEST(Converter, TheFolderIsSyncedAfterTheNewFileTakesItsPlace) {
     for (const char* earlier : {"", "earlier output"}) {
         if (*earlier) WriteFile(dir / "reinf.inp", earlier);
         const std::string log = (dir / "calls.log").string();
-        const ProcessResult r = RunProcess("/usr/bin/strace",
-                                           // (The leak checker cannot work under a tracer.)
-                                           {"-f", "-y", "-o", log, "-e", "trace=fsync,linkat,renameat,renameat2",
-                                            "-E", "ASAN_OPTIONS=detect_leaks=0", QUILDOR_CONVERT},
-                                           InFolder(dir.path()));
+        // (The leak checker cannot work under a tracer.)
+        std::vector<std::string> line = {"-f", "-y", "-o", log, "-e", "trace=fsync,linkat,renameat,renameat2",
+                                         "-E", "ASAN_OPTIONS=detect_leaks=0"};
+        for (std::string& word : CommandFor(QUILDOR_CONVERT)) line.push_back(std::move(word));
+        const ProcessResult r = RunProcess("/usr/bin/strace", line, InFolder(dir.path()));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::string calls = ReadFile(log);
         fs::remove(log);
@@ -907,8 +908,10 @@ TEST(Converter, HelpAndVersion) {
 // cannot be written, the run fails and says why.
 TEST(Converter, HelpAndVersionThatCannotBeWrittenFailAndSayWhy) {
     for (const char* option : {"--help", "--version"}) {
-        const ProcessResult r =
-            RunProcess("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", QUILDOR_CONVERT, option});
+        std::vector<std::string> line = {"-c", "exec \"$@\" >/dev/full", "sh"};
+        for (std::string& word : CommandFor(QUILDOR_CONVERT)) line.push_back(std::move(word));
+        line.push_back(option);
+        const ProcessResult r = RunProcess("/bin/sh", line);
         EXPECT_EQ(r.exitCode, 1) << option;
         EXPECT_EQ(r.err, "quildor-convert: standard output: No space left on device\n") << option;
     }
@@ -923,7 +926,7 @@ TEST(Converter, AClosedPipeOnStandardOutputEndsTheRunWithoutAWord) {
     // (--strict writes its bytes only once the whole table is read.)
     const std::vector<std::string> cases[] = {{"-"}, {"--strict", "-"}, {"--help"}, {"--version"}};
     for (const std::vector<std::string>& arguments : cases) {
-        std::vector<std::string> line = {QUILDOR_CONVERT};
+        std::vector<std::string> line = CommandFor(QUILDOR_CONVERT);
         line.insert(line.end(), arguments.begin(), arguments.end());
         const ProcessResult r = RunProcess(QUILDOR_CLOSED_PIPE, line, InFolder(dir.path()));
 #if defined(_WIN32)

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,26 @@ TEST(ReadPaths, EveryLevelPassesItsSelfCheckAndTheWidestRuns) {
     if (std::getenv("QUILDOR_SIMD") == nullptr) {
         simd::testing::UseLevel(std::nullopt);
         EXPECT_EQ(simd::Active().level, WidestLevel()) << simd::Active().name;
+    }
+}
+
+// The kernels run on the target's own vector instructions, never on SIMDe's
+// plain C where the target has some: the build says which it is for, the
+// kernels which they were built from, and the test says so in its output.
+TEST(ReadPaths, TheKernelsRunOnTheTargetsOwnInstructions) {
+    for (const simd::Kernels* kernels : EveryKernels()) {
+        if (kernels->level == simd::Level::None) continue;
+        ASSERT_NE(kernels->instructions, nullptr) << kernels->name;
+        // The wider levels in the processor's own instructions where it has
+        // them; SSE2, and SIMDe's builds of the wider levels from it, in what
+        // SIMDe makes of SSE2 on the target.
+        const bool own = kernels == &simd::KernelsOf(kernels->level);
+        const std::string expected = own && kernels->level == simd::Level::Avx2     ? "x86 AVX2"
+                                     : own && kernels->level == simd::Level::Avx512 ? "x86 AVX-512"
+                                                                                    : QUILDOR_KERNEL_INSTRUCTIONS;
+        EXPECT_EQ(std::string(kernels->instructions), expected) << kernels->name;
+        std::cout << "The " << kernels->name << " kernels run on " << kernels->instructions << ".\n";
+        ::testing::Test::RecordProperty(std::string(kernels->name) + "_instructions", kernels->instructions);
     }
 }
 

@@ -6,6 +6,14 @@
 
 namespace quildor::testing {
 
+std::vector<std::string> CommandFor(const std::filesystem::path& program) {
+#if defined(QUILDOR_TEST_EMULATOR)
+    return {QUILDOR_TEST_EMULATOR, program.string()};
+#else
+    return {program.string()};
+#endif
+}
+
 bool WaitForOutput(const Process& process, const std::string& text) {
     // A bound for a program that hangs, never a measure of how long a busy
     // machine may take to start one.

@@ -69,6 +69,11 @@ private:
 // it has not after two minutes.
 bool WaitForOutput(const Process& process, const std::string& text);
 
+// The words that start `program`, one of the build's, from another program
+// (a shell, a tracer): in a build whose tests run under an emulator (64-bit
+// ARM under qemu-user), the emulator and the program; else the program.
+std::vector<std::string> CommandFor(const std::filesystem::path& program);
+
 // Runs a program to its end.
 ProcessResult RunProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});

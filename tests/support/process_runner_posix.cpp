@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "process_runner.h"
@@ -34,6 +35,13 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     std::vector<char*> pointers;
     for (auto& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    // A program of another instruction set, which the system cannot start
+    // (a cross build's), starts under the emulator the build's tests run in.
+    std::vector<std::string> emulator = CommandFor(program);
+    emulator.pop_back();
+    std::vector<char*> emulated;
+    for (auto& a : emulator) emulated.push_back(a.data());
+    emulated.insert(emulated.end(), pointers.begin(), pointers.end());
     const std::string folder = options.workingDirectory.string();
 
     s.pid = ::fork();
@@ -58,6 +66,7 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
         }
         for (const std::string& setting : options.environment) ::putenv(const_cast<char*>(setting.c_str()));
         ::execv(pointers[0], pointers.data());
+        if (errno == ENOEXEC && !emulator.empty()) ::execv(emulated[0], emulated.data());
         _exit(102);
     }
 }

@@ -15,6 +15,7 @@
 #include "simd/avx2_width.h"
 #include "simd/avx512_width.h"
 #include "simd/column_kernel.h"
+#include "simd/kernels_impl.h"
 #include "simd/test_seam.h"
 
 namespace quildor::simd::testing {
@@ -29,8 +30,11 @@ std::uint16_t ReadColumnsAvx512Emulated(const char* line, double* values, std::u
 }
 std::uint64_t BlankMaskAvx512Emulated(const char* block) { return BlankMaskOf<Avx512Width>(block); }
 
-constexpr Kernels kAvx2 = {Level::Avx2, "avx2 (SIMDe)", ReadColumnsAvx2Emulated, BlankMaskAvx2Emulated};
-constexpr Kernels kAvx512 = {Level::Avx512, "avx512 (SIMDe)", ReadColumnsAvx512Emulated, BlankMaskAvx512Emulated};
+// Built from SSE2 as this build's SSE2 kernels are (kSse2Instructions).
+constexpr Kernels kAvx2 = {Level::Avx2, "avx2 (SIMDe)", ReadColumnsAvx2Emulated, BlankMaskAvx2Emulated,
+                           kSse2Instructions};
+constexpr Kernels kAvx512 = {Level::Avx512, "avx512 (SIMDe)", ReadColumnsAvx512Emulated, BlankMaskAvx512Emulated,
+                             kSse2Instructions};
 
 }  // namespace
 

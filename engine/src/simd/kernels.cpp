@@ -19,17 +19,17 @@ namespace {
 // the machine has none of them.
 #if defined(QUILDOR_WIDE_KERNELS)
 constexpr Kernels kTable[] = {
-    {Level::None, "none", nullptr, nullptr},
-    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2},
-    {Level::Avx2, "avx2", ReadColumnsAvx2, BlankMaskAvx2},
-    {Level::Avx512, "avx512", ReadColumnsAvx512, BlankMaskAvx512},
+    {Level::None, "none", nullptr, nullptr, nullptr},
+    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2, kSse2Instructions},
+    {Level::Avx2, "avx2", ReadColumnsAvx2, BlankMaskAvx2, "x86 AVX2"},
+    {Level::Avx512, "avx512", ReadColumnsAvx512, BlankMaskAvx512, "x86 AVX-512"},
 };
 #else
 constexpr Kernels kTable[] = {
-    {Level::None, "none", nullptr, nullptr},
-    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2},
-    {Level::Avx2, "avx2", nullptr, nullptr},
-    {Level::Avx512, "avx512", nullptr, nullptr},
+    {Level::None, "none", nullptr, nullptr, nullptr},
+    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2, kSse2Instructions},
+    {Level::Avx2, "avx2", nullptr, nullptr, nullptr},
+    {Level::Avx512, "avx512", nullptr, nullptr, nullptr},
 };
 #endif
 static_assert(std::size(kTable) == std::size(kLevels));

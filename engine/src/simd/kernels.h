@@ -40,6 +40,10 @@ struct Kernels {
     const char* name;
     ColumnReader readColumns;  // null at level None
     BlankMask blankMask;       // null at level None
+    // The instructions SIMDe built them from in this build: the processor's
+    // own ("x86 SSE2"), another set's ("ARM NEON") or plain C ("portable C");
+    // null at level None.
+    const char* instructions;
 };
 
 // The kernels in use.

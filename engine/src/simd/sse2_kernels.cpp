@@ -11,4 +11,14 @@ std::uint16_t ReadColumnsSse2(const char* line, double* values, std::uint8_t* st
 
 std::uint64_t BlankMaskSse2(const char* block) { return BlankMaskOf<Sse2Width>(block); }
 
+// What SIMDe makes of SSE2 where this file is compiled.
+extern const char kSse2Instructions[] =
+#if defined(SIMDE_X86_SSE2_NATIVE)
+    "x86 SSE2";
+#elif defined(SIMDE_ARM_NEON_A64V8_NATIVE)
+    "ARM NEON";
+#else
+    "portable C";
+#endif
+
 }  // namespace quildor::simd
