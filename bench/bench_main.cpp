@@ -93,8 +93,7 @@ int Floor(const char* table, const char* output, const char* target) {
     }
     constexpr std::size_t kBlock = 1 << 20;
     std::vector<char> block(kBlock);
-    while (::read(in, block.data(), block.size()) > 0) {
-    }
+    while (::read(in, block.data(), block.size()) > 0) {}
     off_t written = 0;
     for (;;) {
         const ssize_t got = ::read(bytes, block.data(), block.size());
@@ -246,7 +245,7 @@ struct TableKind {
     const char* title;  // for the table printed
     quildor::bench::Layout layout;
     Size size;
-    double goal;  // at most this many times the floor; 0: none stated
+    double goal;                 // at most this many times the floor; 0: none stated
     std::size_t smallLines = 0;  // the lines of a small table
 };
 
@@ -274,8 +273,8 @@ struct Settings {
     std::size_t rounds = 11;
     std::size_t smallLines = 0;  // 0: each small table's own
     std::size_t smallRounds = 101;
-    std::vector<std::string> also;  // other converters in the same rounds
-    bool paths = false;             // quildor-convert without its vector kernels too
+    std::vector<std::string> also;    // other converters in the same rounds
+    bool paths = false;               // quildor-convert without its vector kernels too
     std::vector<std::string> tables;  // empty: all
     std::string dir = ".";
     bool keep = false;
@@ -344,8 +343,10 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
     row.series.push_back({"quildor-convert", {convert, "-d", kDescription, "reinf.inp"}});
     if (settings.paths) {
         // Without what each of its choices buys: the helper threads, the vector kernels.
-        row.series.push_back({"  one thread", {convert, "-d", kDescription, "one.inp"}, {"QUILDOR_PARSE_HELPERS=0"}, false});
-        row.series.push_back({"  QUILDOR_SIMD=none", {convert, "-d", kDescription, "none.inp"}, {"QUILDOR_SIMD=none"}, false});
+        row.series.push_back(
+            {"  one thread", {convert, "-d", kDescription, "one.inp"}, {"QUILDOR_PARSE_HELPERS=0"}, false});
+        row.series.push_back(
+            {"  QUILDOR_SIMD=none", {convert, "-d", kDescription, "none.inp"}, {"QUILDOR_SIMD=none"}, false});
         // Each narrower width the machine runs, beside the widest, which the default takes.
         for (const quildor::simd::Level level : quildor::simd::kLevels) {
             const quildor::simd::Kernels& kernels = quildor::simd::KernelsOf(level);
@@ -445,10 +446,12 @@ void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
             char range[32], goal[32] = "none stated", cpuGoal[32] = "";
             std::snprintf(range, sizeof range, "%.2f-%.2f", c.low, c.high);
             if (row.kind->goal > 0 && series.judged) {
-                std::snprintf(goal, sizeof goal, "<= %.2f %s", row.kind->goal, Verdict(c.ratio, row.kind->goal).c_str());
+                std::snprintf(goal, sizeof goal, "<= %.2f %s", row.kind->goal,
+                              Verdict(c.ratio, row.kind->goal).c_str());
             }
             if (series.judged) {
-                std::snprintf(cpuGoal, sizeof cpuGoal, "<= %.2f %s", kGoalCpuShare, Verdict(share, kGoalCpuShare).c_str());
+                std::snprintf(cpuGoal, sizeof cpuGoal, "<= %.2f %s", kGoalCpuShare,
+                              Verdict(share, kGoalCpuShare).c_str());
             }
             std::printf("%-24s %-26s %-20s %7.4fs %7.4fs %7.2f %-11s %-16s %8.2f %-11s %7.0f %7.1f <= %.0f %s\n",
                         title.c_str(), size.c_str(), series.name.c_str(), c.median, c.reference, c.ratio, range, goal,
@@ -456,11 +459,13 @@ void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
                         Verdict(series.peak, kGoalPeakMegabytes).c_str());
         }
     }
-    std::printf("(floor: one process that reads the table and writes the same output bytes durably, the disk\n"
-                " started after every MiB; small tables: %zu rounds; CPU/wall: user and system time over the\n"
-                " wall time, median of the rounds; faults: page faults, median)\n",
-                settings.smallRounds);
-    for (std::size_t i = 0; i < settings.also.size(); ++i) std::printf("also %zu: %s\n", i + 1, settings.also[i].c_str());
+    std::printf(
+        "(floor: one process that reads the table and writes the same output bytes durably, the disk\n"
+        " started after every MiB; small tables: %zu rounds; CPU/wall: user and system time over the\n"
+        " wall time, median of the rounds; faults: page faults, median)\n",
+        settings.smallRounds);
+    for (std::size_t i = 0; i < settings.also.size(); ++i)
+        std::printf("also %zu: %s\n", i + 1, settings.also[i].c_str());
     if (settings.windows.empty()) return;
 
     std::printf("\nThe Windows build under Wine beside the Linux build, in the same rounds:\n");
@@ -555,7 +560,8 @@ Settings ParseSettings(int argc, char** argv) {
             for (std::size_t at = 0; at <= tables.size();) {
                 const std::size_t comma = std::min(tables.find(',', at), tables.size());
                 const std::string name = tables.substr(at, comma - at);
-                if (std::none_of(std::begin(kKinds), std::end(kKinds), [&](const TableKind& k) { return name == k.name; })) {
+                if (std::none_of(std::begin(kKinds), std::end(kKinds),
+                                 [&](const TableKind& k) { return name == k.name; })) {
                     std::fprintf(stderr, "quildor-bench: no table '%s'\n%s", name.c_str(), kUsage);
                     std::exit(2);
                 }
@@ -612,19 +618,21 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("Quildor benchmark: whole processes, each round the floor and then each program,\n"
-                "1 warm-up round and %zu rounds a table; time from start to exit; median and range of the\n"
-                "rounds' ratios to the floor of the same round; peak resident memory (wait4).\n",
-                settings.rounds);
-    std::printf("machine: %s; %u cores, this run allowed %d\n", CpuModel().c_str(),
-                std::thread::hardware_concurrency(), CoresAllowed());
+    std::printf(
+        "Quildor benchmark: whole processes, each round the floor and then each program,\n"
+        "1 warm-up round and %zu rounds a table; time from start to exit; median and range of the\n"
+        "rounds' ratios to the floor of the same round; peak resident memory (wait4).\n",
+        settings.rounds);
+    std::printf("machine: %s; %u cores, this run allowed %d\n", CpuModel().c_str(), std::thread::hardware_concurrency(),
+                CoresAllowed());
     std::printf("vector kernels: %s (QUILDOR_SIMD: %s); parse helpers on a large table: %zu\n",
                 quildor::simd::Active().name, std::getenv("QUILDOR_SIMD") ? std::getenv("QUILDOR_SIMD") : "not set",
                 quildor::RecordGroupParser::HelpersForThisMachine());
     std::printf("tables in %s%s\n", root.c_str(),
                 OnMemoryFileSystem(root) ? " (a file system in memory: nothing is durable there)" : "");
     std::printf("converter: %s\n", QUILDOR_CONVERT);
-    if (!settings.windows.empty()) std::printf("Windows converter: %s %s\n", settings.wine.c_str(), settings.windows.c_str());
+    if (!settings.windows.empty())
+        std::printf("Windows converter: %s %s\n", settings.wine.c_str(), settings.windows.c_str());
     PrintTable(rows, settings);
 
     if (settings.keep) {

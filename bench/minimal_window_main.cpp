@@ -26,8 +26,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = L"QuildorBenchMinimalWindow";
     if (!::RegisterClassW(&windowClass)) return 1;
-    HWND window = ::CreateWindowW(windowClass.lpszClassName, L"Minimal window", WS_OVERLAPPEDWINDOW, 100, 100, 400,
-                                  250, nullptr, nullptr, instance, nullptr);
+    HWND window = ::CreateWindowW(windowClass.lpszClassName, L"Minimal window", WS_OVERLAPPEDWINDOW, 100, 100, 400, 250,
+                                  nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
     ::ShowWindow(window, showCommand);
     ::UpdateWindow(window);

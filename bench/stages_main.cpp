@@ -64,7 +64,8 @@ BENCHMARK(BM_ParseLine)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}});
 // One ordinary record into its data line.
 void BM_FormatDataLine(benchmark::State& state) {
     quildor::RecordDiagnostics diagnostics;
-    quildor::ReinforcementRecord record = quildor::ParseReinforcementRecord(quildor::bench::TypicalTableLine(), diagnostics);
+    quildor::ReinforcementRecord record =
+        quildor::ParseReinforcementRecord(quildor::bench::TypicalTableLine(), diagnostics);
     char out[quildor::kMaxDataLineLength + 16];
     std::uint32_t overflowing = 0;
     for (auto _ : state) {

@@ -108,15 +108,14 @@ void PutLine(char* out, Random& random, int& unitKey, bool& continuation) {
         unitKey = UnitKey(random);
     }
     PutInteger(out + 1 * kColumnWidth, unitKey);
-    PutWhole(out + 2 * kColumnWidth, random.Between(0, 20));   // discarded
-    PutWhole(out + 3 * kColumnWidth, random.Between(1, 60));   // whole4
-    PutWhole(out + 4 * kColumnWidth, random.Between(1, 12));   // whole2
-    PutWhole(out + 5 * kColumnWidth, random.Between(0, 9));    // digitA
-    PutWhole(out + 6 * kColumnWidth, random.Between(0, 9));    // digitB
+    PutWhole(out + 2 * kColumnWidth, random.Between(0, 20));  // discarded
+    PutWhole(out + 3 * kColumnWidth, random.Between(1, 60));  // whole4
+    PutWhole(out + 4 * kColumnWidth, random.Between(1, 12));  // whole2
+    PutWhole(out + 5 * kColumnWidth, random.Between(0, 9));   // digitA
+    PutWhole(out + 6 * kColumnWidth, random.Between(0, 9));   // digitB
     for (int i = 0; i < 8; ++i) PutScaled(out + (7 + i) * kColumnWidth, random);
     PutWhole(out + 15 * kColumnWidth, random.Between(0, 99));  // whole3
 }
-
 
 // The text of column `column` of a line in Mathcad's layout, without its
 // leading blanks.

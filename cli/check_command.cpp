@@ -51,7 +51,8 @@ std::string Verdict(const std::string& label, const quildor::CheckResult& result
         case CheckOutcome::Current: return label + ": current\n";
         case CheckOutcome::TargetNameMissing: return label + ": " + quildor::text::kTargetNameMissing + "\n";
         case CheckOutcome::TableNotFound:
-            return label + ": " + quildor::text::kTableNotFound + ": " + result.reasonPath + ": " + result.reason + "\n";
+            return label + ": " + quildor::text::kTableNotFound + ": " + result.reasonPath + ": " + result.reason +
+                   "\n";
         case CheckOutcome::TargetNotRead:
             return label + ": cannot be read: " + result.reasonPath + ": " + result.reason + "\n";
         case CheckOutcome::Differs: break;
@@ -93,10 +94,10 @@ void SayWarnings(FolderWarnings& warnings, bool declined) {
 }
 
 struct Folder {
-    std::string label;       // what the verdict line begins with
-    std::string workDir;     // absolute
-    std::string target;      // as the check opens it
-    std::string tablePrefix; // before the table's name in its warnings
+    std::string label;        // what the verdict line begins with
+    std::string workDir;      // absolute
+    std::string target;       // as the check opens it
+    std::string tablePrefix;  // before the table's name in its warnings
 };
 
 // One folder's check: true when its target is current (and --strict has

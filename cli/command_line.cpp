@@ -17,7 +17,9 @@ CommandLine Fail(std::string message) {
 
 // "U+0416" for the UTF-8 character at the text's start.
 std::string CodePoint(const std::string& utf8) {
-    const auto byte = [&](std::size_t i) -> unsigned { return static_cast<unsigned char>(i < utf8.size() ? utf8[i] : 0); };
+    const auto byte = [&](std::size_t i) -> unsigned {
+        return static_cast<unsigned char>(i < utf8.size() ? utf8[i] : 0);
+    };
     unsigned value = byte(0);
     if (value >= 0xF0) {
         value = ((value & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
@@ -170,12 +172,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                     CodePoint(description.unrepresentable) + "), which the system's code page cannot hold");
     }
     if (description.bytes.size() > quildor::kDescriptionLimit) {
-        return Fail("the description has " + std::to_string(description.bytes.size()) +
-                    " bytes; it may have at most " + std::to_string(quildor::kDescriptionLimit));
+        return Fail("the description has " + std::to_string(description.bytes.size()) + " bytes; it may have at most " +
+                    std::to_string(quildor::kDescriptionLimit));
     }
     if (const std::size_t length = quildor::TargetNameLength(line.target); length > quildor::kTargetFileLimit) {
-        return Fail("the target name has " + std::to_string(length) + kTargetNameUnits +
-                    "; it may have at most " + std::to_string(quildor::kTargetFileLimit));
+        return Fail("the target name has " + std::to_string(length) + kTargetNameUnits + "; it may have at most " +
+                    std::to_string(quildor::kTargetFileLimit));
     }
     return line;
 }

@@ -10,13 +10,13 @@ struct CommandLine {
     enum class Action { Convert, Check, Help, Version, UsageError };
 
     Action action = Action::Convert;
-    std::string error;              // for UsageError
-    std::string workDir;            // -C; empty: the current directory
+    std::string error;                  // for UsageError
+    std::string workDir;                // -C; empty: the current directory
     std::vector<std::string> workDirs;  // every -C in order: several only with --check
-    std::string description;        // -d
+    std::string description;            // -d
     bool descriptionGiven = false;
     std::string target = quildor::kDefaultTargetFile;
-    bool strict = false;            // --strict
+    bool strict = false;  // --strict
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

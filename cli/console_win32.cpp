@@ -58,9 +58,9 @@ void Err(std::string_view utf8) { Write(STD_ERROR_HANDLE, utf8); }
 std::string Reason(int systemError) {
     const DWORD code = static_cast<DWORD>(systemError);
     wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string reason;
     if (length > 0 && text != nullptr) reason = quildor::Utf8FromWide(std::wstring_view(text, length));
     if (text != nullptr) ::LocalFree(text);

@@ -37,9 +37,9 @@ void SayAfterTheRun(quildor::ConversionOutcome outcome, const quildor::RunDetail
                     quildor::TableWarningCollector& warnings) {
     SayReason(details.reasonPath, details.reason);
     if (details.notDurable) {
-        SayReason("warning: " + details.reasonPath,
-                  "the file is in place, but the system did not confirm that it is on disk: " +
-                      details.notDurableReason);
+        SayReason(
+            "warning: " + details.reasonPath,
+            "the file is in place, but the system did not confirm that it is on disk: " + details.notDurableReason);
     }
     warnings.ForEachFormatted([](std::string_view lines) { console::Err(lines); });
     if (outcome == quildor::ConversionOutcome::Withheld) {
@@ -124,10 +124,8 @@ int console::Escaped() noexcept {
         try {
             ReportFailure(failure);
             return 1;
-        } catch (...) {
-        }
-    } catch (...) {
-    }
+        } catch (...) {}
+    } catch (...) {}
     console::Err(quildor::text::kOutOfMemory);
     console::Err("\n");
     return 1;

@@ -24,8 +24,8 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-[[noreturn]] void Disagree(std::string_view text, const char* what, double gotValue,
-                           std::size_t gotLength, double expected, std::size_t expectedLength) {
+[[noreturn]] void Disagree(std::string_view text, const char* what, double gotValue, std::size_t gotLength,
+                           double expected, std::size_t expectedLength) {
     std::fprintf(stderr, "the decimal reader %s in \"", what);
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -35,8 +35,8 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
             std::fprintf(stderr, "\\x%02x", byte);
         }
     }
-    std::fprintf(stderr, "\": it gives %a, taking %zu characters; strtod %a, taking %zu\n", gotValue, gotLength, expected,
-                 expectedLength);
+    std::fprintf(stderr, "\": it gives %a, taking %zu characters; strtod %a, taking %zu\n", gotValue, gotLength,
+                 expected, expectedLength);
     std::abort();
 }
 

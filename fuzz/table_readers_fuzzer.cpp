@@ -59,7 +59,8 @@ struct Reference {
 
     explicit Reference(std::string_view text) : line(text), record(ParseNumberByNumber(text, diagnostics)) {}
 
-    void Check(const std::string& reader, const ReinforcementRecord& got, const RecordDiagnostics* gotDiagnostics) const {
+    void Check(const std::string& reader, const ReinforcementRecord& got,
+               const RecordDiagnostics* gotDiagnostics) const {
         for (std::size_t i = 0; i < kRecordFieldCount; ++i) {
             if (!SameBits(RecordField(record, i), RecordField(got, i))) Disagree(line, reader, "the value", i);
         }

@@ -68,7 +68,7 @@ struct ChooserFilter {
 
 // What the program asks of the platform's open-file chooser.
 struct ChooserSettings {
-    std::string title;  // empty: the platform's title for an open chooser
+    std::string title;                   // empty: the platform's title for an open chooser
     std::vector<ChooserFilter> filters;  // the first is selected at the start
     std::string initialName;
     std::string defaultExtension;  // added to a name typed without one

@@ -19,10 +19,10 @@ namespace quildor::form {
 enum class PathKind { Missing, Folder, File, Other };
 
 enum class LaunchVerdict {
-    Folder,       // start in the argument, a folder
-    TablesFolder, // start in the folder of the argument, a REINF.PRN file
-    Usage,        // not exactly one argument, or an empty one
-    NotAFolder,   // neither a folder nor a file named REINF.PRN
+    Folder,        // start in the argument, a folder
+    TablesFolder,  // start in the folder of the argument, a REINF.PRN file
+    Usage,         // not exactly one argument, or an empty one
+    NotAFolder,    // neither a folder nor a file named REINF.PRN
 };
 
 // The texts of a refused start; the programs put them together as
@@ -77,15 +77,14 @@ constexpr std::size_t FolderLength(std::basic_string_view<Char> path) {
     // The separators before the name go, but for a root's own.
     std::size_t folder = end - 1;
     while (folder > 0 && IsSeparator(path[folder - 1]) && path[folder - 1] != Char(':')) --folder;
-    if (folder == 0) return 1;                              // "/"
+    if (folder == 0) return 1;                             // "/"
     if (path[folder - 1] == Char(':')) return folder + 1;  // "C:\"
     return folder;
 }
 
 // The rule: exactly one argument, not empty, that names a folder or a file
 // named REINF.PRN.
-constexpr LaunchVerdict JudgeLaunch(int argumentCount, std::size_t argumentLength, PathKind kind,
-                                    bool namedLikeTable) {
+constexpr LaunchVerdict JudgeLaunch(int argumentCount, std::size_t argumentLength, PathKind kind, bool namedLikeTable) {
     if (argumentCount != 1 || argumentLength == 0) return LaunchVerdict::Usage;
     if (kind == PathKind::Folder) return LaunchVerdict::Folder;
     if (kind == PathKind::File && namedLikeTable) return LaunchVerdict::TablesFolder;

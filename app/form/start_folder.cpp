@@ -20,16 +20,13 @@ StartOutcome EnterStartFolder(const std::vector<std::string>& arguments, const s
     if (arguments.empty()) return {};
     const std::string& argument = arguments.front();
     const PathKind kind = arguments.size() == 1 ? KindOfPath(argument) : PathKind::Missing;
-    const LaunchVerdict verdict = JudgeLaunch(static_cast<int>(arguments.size()), argument.size(), kind,
-                                              IsTableName(std::string_view(argument)));
+    const LaunchVerdict verdict =
+        JudgeLaunch(static_cast<int>(arguments.size()), argument.size(), kind, IsTableName(std::string_view(argument)));
     switch (verdict) {
-    case LaunchVerdict::Usage:
-        return {false, "Usage: " + program + kUsageExplained, kUsageStatus};
-    case LaunchVerdict::NotAFolder:
-        return {false, kCannotStartIn + argument + kNotAFolder, kRefusedStatus};
-    case LaunchVerdict::Folder:
-    case LaunchVerdict::TablesFolder:
-        break;
+        case LaunchVerdict::Usage: return {false, "Usage: " + program + kUsageExplained, kUsageStatus};
+        case LaunchVerdict::NotAFolder: return {false, kCannotStartIn + argument + kNotAFolder, kRefusedStatus};
+        case LaunchVerdict::Folder:
+        case LaunchVerdict::TablesFolder: break;
     }
     std::string folder = argument;
     if (verdict == LaunchVerdict::TablesFolder) {

@@ -10,9 +10,9 @@
 namespace quildor::form {
 
 struct StartOutcome {
-    bool started = true;   // false: refused, the window is not made
-    std::string refusal;   // why, in the user's words
-    int status = 0;        // the exit status of a refused start
+    bool started = true;  // false: refused, the window is not made
+    std::string refusal;  // why, in the user's words
+    int status = 0;       // the exit status of a refused start
 };
 
 // With no arguments the current folder stays. With arguments (the program's

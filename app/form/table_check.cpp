@@ -13,12 +13,12 @@ void TableCheck::OnSuspectLine(std::size_t lineNumber, const ReinforcementRecord
 
 bool TableCheck::ProceedToWrite() {
     if (m_warnings.count() == 0) return true;
-    return m_ask(TableCheckQuestion(m_warnings.tableName(), m_warnings.lineCount(), m_warnings.first(),
-                                    m_warnings.count()));
+    return m_ask(
+        TableCheckQuestion(m_warnings.tableName(), m_warnings.lineCount(), m_warnings.first(), m_warnings.count()));
 }
 
-std::string TableCheckQuestion(const std::string& tableName, std::size_t lines,
-                               const std::vector<TableWarning>& first, std::size_t count) {
+std::string TableCheckQuestion(const std::string& tableName, std::size_t lines, const std::vector<TableWarning>& first,
+                               std::size_t count) {
     std::string text = std::to_string(lines) + (lines == 1 ? " line of " : " lines of ") + tableName +
                        (lines == 1 ? " looks wrong:\n\n" : " look wrong:\n\n");
     for (const TableWarning& warning : first) {

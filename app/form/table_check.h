@@ -35,7 +35,7 @@ private:
 // The question: how many lines look wrong, the first ten findings as
 // "line L, column C: message", how many more there are, and whether to
 // convert anyway.
-std::string TableCheckQuestion(const std::string& tableName, std::size_t lines,
-                               const std::vector<TableWarning>& first, std::size_t count);
+std::string TableCheckQuestion(const std::string& tableName, std::size_t lines, const std::vector<TableWarning>& first,
+                               std::size_t count);
 
 }  // namespace quildor::form

@@ -44,7 +44,8 @@ void Say(const wchar_t* text) {
 // The same for the shared texts, which are ASCII.
 void SayAscii(const char* text) {
     wchar_t wide[512] = {};
-    for (int i = 0; i < 511 && text[i] != '\0'; ++i) wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    for (int i = 0; i < 511 && text[i] != '\0'; ++i)
+        wide[i] = static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
     Say(wide);
 }
 
@@ -56,8 +57,8 @@ void TellFailure(const wchar_t* where, DWORD error) {
     Say(where);
     Say(L": ");
     wchar_t reason[512] = {};
-    if (::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                         512, nullptr) == 0)
+    if (::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason, 512,
+                         nullptr) == 0)
         ::wsprintfW(reason, L"error %lu", error);
     Say(reason);
     Tell();
@@ -108,8 +109,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     using quildor::form::LaunchVerdict;
     const int count = Arguments();
     const std::wstring_view argument(g_folder, Length(g_folder));
-    const LaunchVerdict verdict = quildor::form::JudgeLaunch(count, argument.size(), KindOf(g_folder),
-                                                            quildor::form::IsTableName(argument));
+    const LaunchVerdict verdict =
+        quildor::form::JudgeLaunch(count, argument.size(), KindOf(g_folder), quildor::form::IsTableName(argument));
     if (verdict == LaunchVerdict::Usage) {
         SayAscii("Usage: quildor-here");
         SayAscii(quildor::form::kUsageExplained);
@@ -126,8 +127,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     // A REINF.PRN: its folder, or the current one for a bare name.
     if (verdict == LaunchVerdict::TablesFolder) {
         const std::size_t length = quildor::form::FolderLength(argument);
-        if (length == 0) ::lstrcpyW(g_folder, L".");
-        else g_folder[length] = L'\0';
+        if (length == 0)
+            ::lstrcpyW(g_folder, L".");
+        else
+            g_folder[length] = L'\0';
     }
     if (!WindowProgram()) {
         TellFailure(g_folder, ::GetLastError());

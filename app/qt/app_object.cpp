@@ -215,7 +215,9 @@ std::optional<std::string> CQuildorApp::ChooseFileToOpen(const quildor::form::Ch
     return chosen->toStdString();
 }
 
-void CQuildorApp::ShowWarning(const std::string& text) { quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning); }
+void CQuildorApp::ShowWarning(const std::string& text) {
+    quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning);
+}
 
 void CQuildorApp::SaveDocument() {
     if (m_document) m_document->OnFileSave();

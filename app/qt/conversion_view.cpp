@@ -30,7 +30,8 @@ CQuildorView::CQuildorView() : m_form(new QWidget) {
 
     auto* browse = qobject_cast<QPushButton*>(GetDlgItem(IDC_BROWSE));
     auto* convert = qobject_cast<QPushButton*>(GetDlgItem(IDC_CONVERT));
-    connect(browse, &QPushButton::clicked, this, [this] { quildor::form::RunCommand([this] { OnBrowse(); }, quildor::shell::ShowFailure); });
+    connect(browse, &QPushButton::clicked, this,
+            [this] { quildor::form::RunCommand([this] { OnBrowse(); }, quildor::shell::ShowFailure); });
     connect(convert, &QPushButton::clicked, this,
             [this] { quildor::form::RunCommand([this] { OnConvert(); }, quildor::shell::ShowFailure); });
 

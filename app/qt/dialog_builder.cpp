@@ -49,39 +49,37 @@ void FitOneLineLabel(QLabel* label, QRect place) {
 QWidget* CreateControl(QWidget* parent, const res::ControlTemplate& control) {
     const QString text = QString::fromLatin1(control.text);
     switch (control.kind) {
-    case res::ControlKind::StaticText: {
-        auto* label = new QLabel(text, parent);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
-        return label;
-    }
-    case res::ControlKind::StaticIcon: {
-        // The picture drawn for the size at the screen's scale: at 150 %
-        // the 48-pixel one, not the 32-pixel one smoothed up.
-        auto* label = new QLabel(parent);
-        const QSize size(kAppIconSize, kAppIconSize);
-        label->setPixmap(AppIcon().pixmap(size, parent->devicePixelRatioF()));
-        return label;
-    }
-    case res::ControlKind::EditBox:
-        if (control.style & res::kStyleDisabled) return new DisabledBox(text, parent);
-        return new QLineEdit(text, parent);
-    case res::ControlKind::PushButton:
-        return new DialogButton(text, parent);
-    case res::ControlKind::DefaultPushButton: {
-        auto* button = new QPushButton(text, parent);
-        button->setDefault(true);
-        return button;
-    }
+        case res::ControlKind::StaticText: {
+            auto* label = new QLabel(text, parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setWordWrap(true);
+            return label;
+        }
+        case res::ControlKind::StaticIcon: {
+            // The picture drawn for the size at the screen's scale: at 150 %
+            // the 48-pixel one, not the 32-pixel one smoothed up.
+            auto* label = new QLabel(parent);
+            const QSize size(kAppIconSize, kAppIconSize);
+            label->setPixmap(AppIcon().pixmap(size, parent->devicePixelRatioF()));
+            return label;
+        }
+        case res::ControlKind::EditBox:
+            if (control.style & res::kStyleDisabled) return new DisabledBox(text, parent);
+            return new QLineEdit(text, parent);
+        case res::ControlKind::PushButton: return new DialogButton(text, parent);
+        case res::ControlKind::DefaultPushButton: {
+            auto* button = new QPushButton(text, parent);
+            button->setDefault(true);
+            return button;
+        }
     }
     return nullptr;
 }
 
 }  // namespace
 
-DialogControls::DialogControls(QWidget* parent, const res::DialogTemplate& dialogTemplate,
-                               const DialogUnits& units)
+DialogControls::DialogControls(QWidget* parent, const res::DialogTemplate& dialogTemplate, const DialogUnits& units)
     : m_template(dialogTemplate) {
     QWidget* previousTabStop = nullptr;
     for (int i = 0; i < dialogTemplate.controlCount; ++i) {

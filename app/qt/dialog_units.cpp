@@ -39,13 +39,9 @@ int DialogUnits::ToPixelsY(int dluY) const { return MulDiv(dluY, m_baseY, 8); }
 
 QPoint DialogUnits::ToPixels(QPoint dlu) const { return {ToPixelsX(dlu.x()), ToPixelsY(dlu.y())}; }
 
-QSize DialogUnits::ToPixels(QSize dlu) const {
-    return {ToPixelsX(dlu.width()), ToPixelsY(dlu.height())};
-}
+QSize DialogUnits::ToPixels(QSize dlu) const { return {ToPixelsX(dlu.width()), ToPixelsY(dlu.height())}; }
 
-QRect DialogUnits::ToPixels(const QRect& dlu) const {
-    return {ToPixels(dlu.topLeft()), ToPixels(dlu.size())};
-}
+QRect DialogUnits::ToPixels(const QRect& dlu) const { return {ToPixels(dlu.topLeft()), ToPixels(dlu.size())}; }
 
 QFont DialogFont(const char* face, int pointSize) {
     // MS Sans Serif is not on every desktop. In its place the first of these

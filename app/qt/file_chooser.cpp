@@ -59,8 +59,7 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileChooserSettings& 
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters;
     for (const form::ChooserFilter& filter : settings.filters) {
-        const QString pattern =
-            filter.pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(filter.pattern);
+        const QString pattern = filter.pattern == "*.*" ? QStringLiteral("*") : QString::fromStdString(filter.pattern);
         filters << QString::fromStdString(filter.label) + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
     dialog.setNameFilters(filters);
@@ -80,7 +79,9 @@ form::Replaceable<FileChooserPresenter>& Presenter() {
 
 }  // namespace
 
-FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter) { return Presenter().Replace(std::move(presenter)); }
+FileChooserPresenter SetFileChooserPresenter(FileChooserPresenter presenter) {
+    return Presenter().Replace(std::move(presenter));
+}
 
 std::optional<QString> ChooseFile(QWidget* owner, const FileChooserSettings& settings) {
     const FileChooserPresenter presenter = Presenter().Current();

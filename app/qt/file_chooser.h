@@ -20,8 +20,7 @@ using FileChooserSettings = form::ChooserSettings;
 
 // Runs a modal chooser owned by `owner`; the chosen file's absolute path,
 // or nothing on cancel, close or failure. Tests script the chooser here.
-using FileChooserPresenter =
-    std::function<std::optional<QString>(QWidget* owner, const FileChooserSettings& settings)>;
+using FileChooserPresenter = std::function<std::optional<QString>(QWidget* owner, const FileChooserSettings& settings)>;
 
 // Replaces the presenter; an empty one restores the standard QFileDialog.
 // Returns the presenter that stood before.

@@ -98,9 +98,11 @@ void CMainFrame::SetView(QWidget* view) {
 }
 
 void CMainFrame::OnCommand(int command) {
-    quildor::form::RunCommand([this, command] {
-        if (m_commandHandler) m_commandHandler(command);
-    }, quildor::shell::ShowFailure);
+    quildor::form::RunCommand(
+        [this, command] {
+            if (m_commandHandler) m_commandHandler(command);
+        },
+        quildor::shell::ShowFailure);
 }
 
 void CMainFrame::ActivateFrame() {
@@ -138,13 +140,12 @@ bool CMainFrame::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
     // The desktop tells the frame's width only once the window is shown.
     switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Move:
-    case QEvent::Resize:
-        if (windowHandle() && windowHandle()->frameMargins() != m_fittedMargins) FitOuterGeometry();
-        break;
-    default:
-        break;
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (windowHandle() && windowHandle()->frameMargins() != m_fittedMargins) FitOuterGeometry();
+            break;
+        default: break;
     }
     return handled;
 }

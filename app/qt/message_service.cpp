@@ -27,8 +27,8 @@ int CaptionWidth(const QWidget& box) {
     QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     titleFont.setBold(true);
     const QString caption = box.windowTitle();
-    const int text = std::max(QFontMetrics(titleFont).horizontalAdvance(caption),
-                              box.fontMetrics().horizontalAdvance(caption));
+    const int text =
+        std::max(QFontMetrics(titleFont).horizontalAdvance(caption), box.fontMetrics().horizontalAdvance(caption));
     const QStyle* style = box.style();
     const int button = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
     const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &box);
@@ -137,9 +137,7 @@ void ShowMessage(const QString& text, MessageIcon icon) {
     presenter(request);
 }
 
-void ShowMessage(const std::string& utf8Text, MessageIcon icon) {
-    ShowMessage(QString::fromStdString(utf8Text), icon);
-}
+void ShowMessage(const std::string& utf8Text, MessageIcon icon) { ShowMessage(QString::fromStdString(utf8Text), icon); }
 
 void ShowFailure(const std::string& utf8Text) { ShowMessage(utf8Text, MessageIcon::Stop); }
 

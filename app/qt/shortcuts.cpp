@@ -16,14 +16,10 @@ unsigned VirtualKeyOf(int qtKey) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<unsigned>(qtKey - Qt::Key_A) + 'A';
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return res::kVkF1 + static_cast<unsigned>(qtKey - Qt::Key_F1);
     switch (qtKey) {
-    case Qt::Key_Backspace:
-        return res::kVkBack;
-    case Qt::Key_Insert:
-        return res::kVkInsert;
-    case Qt::Key_Delete:
-        return res::kVkDelete;
-    default:
-        return 0;
+        case Qt::Key_Backspace: return res::kVkBack;
+        case Qt::Key_Insert: return res::kVkInsert;
+        case Qt::Key_Delete: return res::kVkDelete;
+        default: return 0;
     }
 }
 
@@ -38,9 +34,7 @@ std::optional<unsigned> ModifiersOf(Qt::KeyboardModifiers modifiers) {
     return bits;
 }
 
-bool IsAltF4(const QKeyEvent& key) {
-    return key.key() == Qt::Key_F4 && ModifiersOf(key.modifiers()) == res::kAlt;
-}
+bool IsAltF4(const QKeyEvent& key) { return key.key() == Qt::Key_F4 && ModifiersOf(key.modifiers()) == res::kAlt; }
 
 // Shift+F10, which opens the context menu of the control with the focus as
 // the Menu key does.

@@ -70,21 +70,20 @@ protected:
         // Qt sends at once for the box's own move.
         if (watched == m_box && !m_done && !m_placing && m_box->isVisible()) {
             switch (event->type()) {
-            // The window manager tells the frame without moving the box:
-            // it is seen at the first paint or activation after that.
-            case QEvent::Show:
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::Paint:
-            case QEvent::WindowActivate:
-                // Held by the frame that the window manager drew, once the
-                // reports of the box's earlier sizes are in.
-                if (WindowManagersFrame(m_box)) {
-                    if (!Place() || ++m_tries >= kTries) m_done = true;
-                }
-                break;
-            default:
-                break;
+                // The window manager tells the frame without moving the box:
+                // it is seen at the first paint or activation after that.
+                case QEvent::Show:
+                case QEvent::Move:
+                case QEvent::Resize:
+                case QEvent::Paint:
+                case QEvent::WindowActivate:
+                    // Held by the frame that the window manager drew, once the
+                    // reports of the box's earlier sizes are in.
+                    if (WindowManagersFrame(m_box)) {
+                        if (!Place() || ++m_tries >= kTries) m_done = true;
+                    }
+                    break;
+                default: break;
             }
         }
         return QObject::eventFilter(watched, event);

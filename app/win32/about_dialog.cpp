@@ -16,17 +16,16 @@ INT_PTR CAboutDialog::DoModal() {
 
 INT_PTR CALLBACK CAboutDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG:
-        // The focus on the first tab stop: OK.
-        return TRUE;
-    case WM_COMMAND:
-        // OK and Enter; Escape, the close button and the window menu's Close.
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            ::EndDialog(dialog, LOWORD(wParam));
+        case WM_INITDIALOG:
+            // The focus on the first tab stop: OK.
             return TRUE;
-        }
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_COMMAND:
+            // OK and Enter; Escape, the close button and the window menu's Close.
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                ::EndDialog(dialog, LOWORD(wParam));
+                return TRUE;
+            }
+            return FALSE;
+        default: return FALSE;
     }
 }

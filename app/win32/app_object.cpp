@@ -155,7 +155,9 @@ std::optional<std::string> CQuildorApp::ChooseFileToOpen(const quildor::form::Ch
     return quildor::shell::ChooseFile(m_frame->GetSafeHwnd(), settings);
 }
 
-void CQuildorApp::ShowWarning(const std::string& text) { quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning); }
+void CQuildorApp::ShowWarning(const std::string& text) {
+    quildor::shell::ShowMessage(text, quildor::MessageIcon::Warning);
+}
 
 void CQuildorApp::SaveDocument() {
     if (m_document) m_document->OnFileSave();

@@ -52,8 +52,8 @@ void PlaceCentredOver(HWND box, HWND owner) {
 
 CentredOverOwner::CentredOverOwner(HWND owner) : m_previousOwner(g_owner), m_previousHook(g_hook) {
     g_owner = owner && ::IsWindow(owner) ? owner : nullptr;
-    g_hook = g_owner ? ::SetWindowsHookExW(WH_CALLWNDPROCRET, AfterEachMessage, nullptr, ::GetCurrentThreadId())
-                     : nullptr;
+    g_hook =
+        g_owner ? ::SetWindowsHookExW(WH_CALLWNDPROCRET, AfterEachMessage, nullptr, ::GetCurrentThreadId()) : nullptr;
 }
 
 CentredOverOwner::~CentredOverOwner() {

@@ -53,8 +53,8 @@ void TakeOverScaling(HWND dialog) {
         reinterpret_cast<void*>(::GetProcAddress(user32, "SetDialogDpiChangeBehavior")));
     const auto controlBehaviour = reinterpret_cast<ControlBehaviour>(
         reinterpret_cast<void*>(::GetProcAddress(user32, "SetDialogControlDpiChangeBehavior")));
-    constexpr int kDialogDisableAll = 0x0001;                         // DDC_DISABLE_ALL
-    constexpr int kControlDisableFontAndLayout = 0x0001 | 0x0002;     // DCDC_DISABLE_FONT_UPDATE, _RELAYOUT
+    constexpr int kDialogDisableAll = 0x0001;                      // DDC_DISABLE_ALL
+    constexpr int kControlDisableFontAndLayout = 0x0001 | 0x0002;  // DCDC_DISABLE_FONT_UPDATE, _RELAYOUT
     if (dialogBehaviour) dialogBehaviour(dialog, kDialogDisableAll, kDialogDisableAll);
     if (!controlBehaviour) return;
     for (HWND control = ::GetWindow(dialog, GW_CHILD); control; control = ::GetWindow(control, GW_HWNDNEXT))
@@ -177,9 +177,7 @@ void CQuildorView::ShowMessage(const std::string& text, quildor::MessageIcon ico
     quildor::shell::ShowMessage(text, icon);
 }
 
-bool CQuildorView::AskToConvertAnyway(const std::string& question) {
-    return quildor::shell::AskYesNo(question);
-}
+bool CQuildorView::AskToConvertAnyway(const std::string& question) { return quildor::shell::AskYesNo(question); }
 
 // The window's own close request, handled before it returns: it ends the
 // application, and the form's window is gone when it returns.
@@ -206,26 +204,16 @@ INT_PTR CALLBACK CQuildorView::DialogProc(HWND dialog, UINT message, WPARAM wPar
 
 INT_PTR CQuildorView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND:
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    case WM_SIZE:
-        UpdateScrollBars();
-        return TRUE;
-    case WM_HSCROLL:
-        OnScroll(SB_HORZ, LOWORD(wParam));
-        return TRUE;
-    case WM_VSCROLL:
-        OnScroll(SB_VERT, LOWORD(wParam));
-        return TRUE;
-    case WM_DESTROY:
-        ::SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
-        m_hWnd = nullptr;
-        m_hWndFocus = nullptr;
-        return TRUE;
-    default:
-        (void)lParam;
-        return FALSE;
+        case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return TRUE;
+        case WM_SIZE: UpdateScrollBars(); return TRUE;
+        case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wParam)); return TRUE;
+        case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wParam)); return TRUE;
+        case WM_DESTROY:
+            ::SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
+            m_hWnd = nullptr;
+            m_hWndFocus = nullptr;
+            return TRUE;
+        default: (void)lParam; return FALSE;
     }
 }
 
@@ -267,8 +255,7 @@ void CQuildorView::UpdateScrollBars() {
     };
     set(SB_HORZ, across, width, m_extent.cx);
     set(SB_VERT, down, height, m_extent.cy);
-    const POINT limit{across ? std::max(0L, m_extent.cx - width) : 0L,
-                      down ? std::max(0L, m_extent.cy - height) : 0L};
+    const POINT limit{across ? std::max(0L, m_extent.cx - width) : 0L, down ? std::max(0L, m_extent.cy - height) : 0L};
     ScrollTo({std::min(m_scroll.x, limit.x), std::min(m_scroll.y, limit.y)});
     m_sizing = false;
 }
@@ -281,15 +268,15 @@ void CQuildorView::OnScroll(int bar, int request) {
     int position = info.nPos;
     const int page = static_cast<int>(info.nPage);
     switch (request) {
-    case SB_LINEUP: position -= kScrollLine; break;
-    case SB_LINEDOWN: position += kScrollLine; break;
-    case SB_PAGEUP: position -= page; break;
-    case SB_PAGEDOWN: position += page; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: position = info.nTrackPos; break;
-    case SB_TOP: position = info.nMin; break;
-    case SB_BOTTOM: position = info.nMax; break;
-    default: return;
+        case SB_LINEUP: position -= kScrollLine; break;
+        case SB_LINEDOWN: position += kScrollLine; break;
+        case SB_PAGEUP: position -= page; break;
+        case SB_PAGEDOWN: position += page; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: position = info.nTrackPos; break;
+        case SB_TOP: position = info.nMin; break;
+        case SB_BOTTOM: position = info.nMax; break;
+        default: return;
     }
     position = std::clamp(position, info.nMin, std::max(info.nMin, info.nMax - page + 1));
     ::SetScrollPos(m_hWnd, bar, position, TRUE);

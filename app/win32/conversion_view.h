@@ -70,12 +70,12 @@ private:
     HWND m_hWnd = nullptr;
     HWND m_hWndFrame = nullptr;
     HWND m_hWndFocus = nullptr;
-    SIZE m_extent{};    // the form's whole size in pixels
-    POINT m_scroll{};   // how far it is scrolled
+    SIZE m_extent{};   // the form's whole size in pixels
+    POINT m_scroll{};  // how far it is scrolled
     bool m_sizing = false;
     std::vector<ControlPlace> m_places;
-    SIZE m_units{};        // the form's size in dialog units
-    LOGFONTW m_font{};     // the template's font
-    int m_fontPoints = 0;  // its size in points
+    SIZE m_units{};                // the form's size in dialog units
+    LOGFONTW m_font{};             // the template's font
+    int m_fontPoints = 0;          // its size in points
     HFONT m_scaledFont = nullptr;  // the font at another scale, once made
 };

@@ -7,8 +7,7 @@
 
 namespace quildor::shell {
 
-DataExchange::DataExchange(bool saveAndValidate, HWND dialog)
-    : form::DataExchange(saveAndValidate), m_dialog(dialog) {}
+DataExchange::DataExchange(bool saveAndValidate, HWND dialog) : form::DataExchange(saveAndValidate), m_dialog(dialog) {}
 
 std::string DataExchange::BoxText(int id) { return Utf8FromWide(WindowText(::GetDlgItem(m_dialog, id))); }
 

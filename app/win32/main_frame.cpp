@@ -42,9 +42,9 @@ bool RegisterFrameClass(WNDPROC procedure) {
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = module;
     windowClass.hIcon = ::LoadIconW(module, MAKEINTRESOURCEW(IDR_MAIN));
-    windowClass.hIconSm = static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDR_MAIN), IMAGE_ICON,
-                                                          ::GetSystemMetrics(SM_CXSMICON),
-                                                          ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hIconSm =
+        static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDR_MAIN), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = kFrameClass;
@@ -107,9 +107,8 @@ bool CMainFrame::LoadFrame(const std::wstring& baseTitle) {
         m_menu = nullptr;
         return false;
     }
-    const HWND window = ::CreateWindowExW(create.dwExStyle, create.lpszClass, create.lpszName, create.style,
-                                          create.x, create.y, create.cx, create.cy, nullptr, create.hMenu,
-                                          module, this);
+    const HWND window = ::CreateWindowExW(create.dwExStyle, create.lpszClass, create.lpszName, create.style, create.x,
+                                          create.y, create.cx, create.cy, nullptr, create.hMenu, module, this);
     if (!window) {
         if (m_menu) ::DestroyMenu(m_menu);
         m_menu = nullptr;
@@ -184,43 +183,42 @@ LRESULT CALLBACK CMainFrame::WindowProc(HWND window, UINT message, WPARAM wParam
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_COMMAND:
-        // Menu items and shortcut keys; the form's controls talk to the form.
-        if (lParam == 0) {
-            const int command = LOWORD(wParam);
-            quildor::form::RunCommand([this, command] {
-                if (m_commandHandler) m_commandHandler(command);
-            }, quildor::shell::ShowFailure);
-        }
-        return 0;
-    case WM_SIZE:
-        if (m_view && wParam != SIZE_MINIMIZED) m_view->FillClientArea(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_DPICHANGED:
-        OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-        return 0;
-    case WM_ACTIVATE:
-        if (m_view && LOWORD(wParam) == WA_INACTIVE) m_view->RememberFocus();
-        return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
-    case WM_SETFOCUS:
-        if (m_view) m_view->RestoreFocus();
-        return 0;
-    case WM_CLOSE:
-        if (m_closeHandler)
-            m_closeHandler();
-        else
-            ::DestroyWindow(m_hWnd);
-        return 0;
-    case WM_QUERYENDSESSION:
-        // Never modified: the session may end, and nothing is asked.
-        return TRUE;
-    case WM_ENDSESSION:
-        if (wParam && m_endSessionHandler) m_endSessionHandler();
-        return 0;
-    case WM_DESTROY:
-        if (m_destroyHandler) m_destroyHandler();
-        return 0;
-    default:
-        return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+        case WM_COMMAND:
+            // Menu items and shortcut keys; the form's controls talk to the form.
+            if (lParam == 0) {
+                const int command = LOWORD(wParam);
+                quildor::form::RunCommand(
+                    [this, command] {
+                        if (m_commandHandler) m_commandHandler(command);
+                    },
+                    quildor::shell::ShowFailure);
+            }
+            return 0;
+        case WM_SIZE:
+            if (m_view && wParam != SIZE_MINIMIZED) m_view->FillClientArea(LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_DPICHANGED: OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+        case WM_ACTIVATE:
+            if (m_view && LOWORD(wParam) == WA_INACTIVE) m_view->RememberFocus();
+            return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+        case WM_SETFOCUS:
+            if (m_view) m_view->RestoreFocus();
+            return 0;
+        case WM_CLOSE:
+            if (m_closeHandler)
+                m_closeHandler();
+            else
+                ::DestroyWindow(m_hWnd);
+            return 0;
+        case WM_QUERYENDSESSION:
+            // Never modified: the session may end, and nothing is asked.
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam && m_endSessionHandler) m_endSessionHandler();
+            return 0;
+        case WM_DESTROY:
+            if (m_destroyHandler) m_destroyHandler();
+            return 0;
+        default: return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
     }
 }

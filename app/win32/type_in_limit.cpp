@@ -129,22 +129,20 @@ LRESULT Composed(HWND box, const Watch& watch, UINT message, WPARAM wParam, LPAR
 LRESULT CALLBACK WatchProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     Watch& watch = *reinterpret_cast<Watch*>(data);
     switch (message) {
-    case WM_CHAR:
-    case WM_IME_CHAR:
-        return Typed(box, watch, message, wParam, lParam);
-    case WM_PASTE:
-        if (::GetWindowLongW(box, GWL_STYLE) & ES_READONLY) break;
-        return Pasted(box, watch);
-    case WM_IME_COMPOSITION:
-        if (!(lParam & GCS_RESULTSTR)) break;
-        return Composed(box, watch, message, wParam, lParam);
-    case WM_NCDESTROY:
-        ::RemoveWindowSubclass(box, WatchProc, kWatchId);
-        ::RemovePropW(box, kWatchProperty);
-        delete &watch;
-        break;
-    default:
-        break;
+        case WM_CHAR:
+        case WM_IME_CHAR: return Typed(box, watch, message, wParam, lParam);
+        case WM_PASTE:
+            if (::GetWindowLongW(box, GWL_STYLE) & ES_READONLY) break;
+            return Pasted(box, watch);
+        case WM_IME_COMPOSITION:
+            if (!(lParam & GCS_RESULTSTR)) break;
+            return Composed(box, watch, message, wParam, lParam);
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(box, WatchProc, kWatchId);
+            ::RemovePropW(box, kWatchProperty);
+            delete &watch;
+            break;
+        default: break;
     }
     return ::DefSubclassProc(box, message, wParam, lParam);
 }

@@ -209,21 +209,21 @@ ConversionOutcome RunConversion(const ConversionValues& values, ConversionShell&
 
     files::SystemError openError;
     std::optional<TargetFile> target =
-        options.toStandardOutput ? TargetFile::OpenStandardOutput(observer && observer->MayDeclineToWrite())
-                                 : TargetFile::Open(values.targetFile, MathcadTableAccess::Of(*table).protectedFile, openError);
+        options.toStandardOutput
+            ? TargetFile::OpenStandardOutput(observer && observer->MayDeclineToWrite())
+            : TargetFile::Open(values.targetFile, MathcadTableAccess::Of(*table).protectedFile, openError);
     if (!target) {
         details.reasonPath = files::AbsolutePath(values.targetFile);
         details.reason = openError.reason;
-        shell.ShowMessage(std::string(text::kCannotOpenTargetBefore) + values.targetFile +
-                              text::kCannotOpenTargetAfter,
+        shell.ShowMessage(std::string(text::kCannotOpenTargetBefore) + values.targetFile + text::kCannotOpenTargetAfter,
                           MessageIcon::Warning);
         MakeCurrent(values.workDir);
         table->Close();
         return ConversionOutcome::TargetNotOpened;
     }
 
-    MakeOutput(*table, [&](const char* data, std::size_t size) { target->Write(data, size); }, values.description,
-               observer);
+    MakeOutput(
+        *table, [&](const char* data, std::size_t size) { target->Write(data, size); }, values.description, observer);
     table->Close();
     if (observer && !observer->ProceedToWrite()) {
         target->Discard();

@@ -42,9 +42,9 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
 // the continuation mark, the printed numbers of the table line, the
 // closing blanks. Both layouts give the key and its blanks the same columns.
 struct Span {
-    std::size_t first;   // from 0
+    std::size_t first;  // from 0
     std::size_t width;
-    int tableNumber;     // from 1; 0 for the mark, -1 for the closing blanks
+    int tableNumber;  // from 1; 0 for the mark, -1 for the closing blanks
 };
 
 std::vector<Span> DataLineSpans() {
@@ -54,8 +54,8 @@ std::vector<Span> DataLineSpans() {
     column += columns::kLeadingBlanks;
     for (std::size_t position = 0; position < kRecordFieldCount; ++position) {
         if (!columns::Printed(position)) continue;
-        const std::size_t width = position == columns::kKey ? columns::kKeyAndBlanks
-                                                            : static_cast<std::size_t>(columns::kField[position]);
+        const std::size_t width =
+            position == columns::kKey ? columns::kKeyAndBlanks : static_cast<std::size_t>(columns::kField[position]);
         spans.push_back({column, width, static_cast<int>(position) + 1});
         column += width;
     }
@@ -105,14 +105,13 @@ std::string DataLineOf(std::size_t tableLine) {
 }
 
 std::string WhenTargetLonger(const DifferenceContext& context) {
-    return "the target has " + Plural(context.foundFromHere, "line", "lines") +
-           " after the last line the table gives";
+    return "the target has " + Plural(context.foundFromHere, "line", "lines") + " after the last line the table gives";
 }
 
 std::string WhenTargetShorter(const TargetDifference& d, const DifferenceContext& context) {
     if (d.line == 1) return "the target is empty";
-    std::string text = "the target ends here; the table gives " +
-                       Plural(context.expectedFromHere, "line", "lines") + " more";
+    std::string text =
+        "the target ends here; the table gives " + Plural(context.expectedFromHere, "line", "lines") + " more";
     if (d.expectedKind == LineKind::DataLine) text += ", from " + DataLineOf(d.tableLine) + " on";
     return text;
 }
@@ -154,7 +153,8 @@ std::string WhenChanged(const TargetDifference& d) {
     if (d.foundKind == LineKind::UnitHeader) {
         return "the target has the unit header of the " + UnitName(d.found) + " where the table gives " + Named(d);
     }
-    if (d.foundKind == LineKind::Other) return "the target has a line here that no run writes, where the table gives " + Named(d);
+    if (d.foundKind == LineKind::Other)
+        return "the target has a line here that no run writes, where the table gives " + Named(d);
     const std::string fields = FieldDifferences(d.expected, d.found);
     return fields.empty() ? Named(d) + " differs" : Named(d) + ": " + fields;
 }

@@ -71,9 +71,9 @@ private:
 
     void Expected(const std::string& line) {
         ++m_line;
-        const LineKind kind = m_line == 1                               ? LineKind::Description
+        const LineKind kind = m_line == 1                          ? LineKind::Description
                               : IsUnitHeader(WithoutLineEnd(line)) ? LineKind::UnitHeader
-                                                                       : LineKind::DataLine;
+                                                                   : LineKind::DataLine;
         if (kind == LineKind::DataLine) ++m_dataLines;
         switch (m_phase) {
             case Phase::Comparing: Compare(line, kind); break;
@@ -155,8 +155,9 @@ CheckResult CheckTarget(const CheckValues& values, TableObserver* observer) {
     TargetLines target(std::move(*file));
     Comparison comparison(target, values.description != nullptr);
     static const std::string kNoDescription;
-    MakeOutput(*table, [&](const char* data, std::size_t size) { comparison.Take(data, size); },
-               values.description ? *values.description : kNoDescription, observer);
+    MakeOutput(
+        *table, [&](const char* data, std::size_t size) { comparison.Take(data, size); },
+        values.description ? *values.description : kNoDescription, observer);
     table->Close();
     std::optional<TargetDifference> difference = comparison.Finish();
     if (target.failed()) {

@@ -33,7 +33,8 @@ bool TargetLines::Next(std::string& line) {
         const char* start = m_buffer.get() + m_begin;
         const std::size_t left = m_end - m_begin;
         const void* newline = std::memchr(start, '\n', left);
-        const std::size_t take = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1 : left;
+        const std::size_t take =
+            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1 : left;
         if (line.size() < kKeptBytes) line.append(start, std::min(take, kKeptBytes - line.size()));
         m_begin += take;
         if (newline) return true;

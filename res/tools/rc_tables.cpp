@@ -23,8 +23,8 @@ namespace {
 
 struct Token {
     enum Kind { Word, Number, String, Comma, Bar, Minus, End } kind = End;
-    std::string text;          // a word, or a string's characters
-    std::uint32_t value = 0;   // a number
+    std::string text;         // a word, or a string's characters
+    std::uint32_t value = 0;  // a number
     int line = 0;
 };
 
@@ -289,10 +289,10 @@ constexpr std::uint32_t kStaticClass = 0x82;
 // bits of the style that choose the kind within it.
 std::string KindOf(std::uint32_t windowClass, std::uint32_t style, int line) {
     const std::uint32_t type = style & 0x1F;
-    if (windowClass == kStaticClass && type == 0x00) return "StaticText";      // SS_LEFT
-    if (windowClass == kStaticClass && type == 0x03) return "StaticIcon";      // SS_ICON
-    if (windowClass == kEditClass && (style & 0x3) == 0x0) return "EditBox";   // ES_LEFT
-    if (windowClass == kButtonClass && type == 0x00) return "PushButton";      // BS_PUSHBUTTON
+    if (windowClass == kStaticClass && type == 0x00) return "StaticText";         // SS_LEFT
+    if (windowClass == kStaticClass && type == 0x03) return "StaticIcon";         // SS_ICON
+    if (windowClass == kEditClass && (style & 0x3) == 0x0) return "EditBox";      // ES_LEFT
+    if (windowClass == kButtonClass && type == 0x00) return "PushButton";         // BS_PUSHBUTTON
     if (windowClass == kButtonClass && type == 0x01) return "DefaultPushButton";  // BS_DEFPUSHBUTTON
     throw ScriptError(line, "a control of class " + std::to_string(windowClass) + " and style " +
                                 std::to_string(style) + " that the window does not know");
@@ -393,8 +393,8 @@ Shortcuts ParseShortcuts(Parser& p, const std::string& id) {
         Shortcut entry;
         if (p.Peek().kind == Token::String) {
             const std::string key = p.String();
-            if (key.size() != 1 ||
-                (!std::isupper(static_cast<unsigned char>(key[0])) && !std::isdigit(static_cast<unsigned char>(key[0]))))
+            if (key.size() != 1 || (!std::isupper(static_cast<unsigned char>(key[0])) &&
+                                    !std::isdigit(static_cast<unsigned char>(key[0]))))
                 p.Fail("a key must be one capital letter or digit, or a virtual-key code");
             entry.key = "'" + key + "'";
         } else {
@@ -483,14 +483,14 @@ std::string Literal(const std::string& text) {
     std::string literal = "\"";
     for (const char c : text) {
         switch (c) {
-        case '\n': literal += "\\n"; break;
-        case '\t': literal += "\\t"; break;
-        case '\\': literal += "\\\\"; break;
-        case '"': literal += "\\\""; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-                throw std::runtime_error("only printable ASCII belongs in the resource texts");
-            literal += c;
+            case '\n': literal += "\\n"; break;
+            case '\t': literal += "\\t"; break;
+            case '\\': literal += "\\\\"; break;
+            case '"': literal += "\\\""; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                    throw std::runtime_error("only printable ASCII belongs in the resource texts");
+                literal += c;
         }
     }
     return literal + "\"";
@@ -512,8 +512,8 @@ std::string Tables(const Script& script) {
         out << "inline constexpr ControlTemplate kDialog" << d << "Controls[] = {\n";
         for (const Control& c : dialog.controls) {
             out << "    {" << c.id << ", ControlKind::" << c.kind << ", "
-                << (c.textName.empty() ? Literal(c.text) : c.textName) << ", " << c.x << ", "
-                << c.y << ", " << c.cx << ", " << c.cy << ", " << Hex(c.style) << "},\n";
+                << (c.textName.empty() ? Literal(c.text) : c.textName) << ", " << c.x << ", " << c.y << ", " << c.cx
+                << ", " << c.cy << ", " << Hex(c.style) << "},\n";
         }
         out << "};\n\n";
     }
@@ -522,8 +522,7 @@ std::string Tables(const Script& script) {
         const Dialog& dialog = script.dialogs[d];
         out << "    {" << dialog.id << ", " << Hex(dialog.style) << ", " << Literal(dialog.caption) << ", "
             << Literal(dialog.fontFace) << ", " << dialog.fontSize << ", " << dialog.x << ", " << dialog.y << ", "
-            << dialog.cx << ", " << dialog.cy << ", kDialog" << d << "Controls, " << dialog.controls.size()
-            << "},\n";
+            << dialog.cx << ", " << dialog.cy << ", kDialog" << d << "Controls, " << dialog.controls.size() << "},\n";
     }
     out << "};\n\n";
     for (std::size_t m = 0; m < script.menus.size(); ++m) {

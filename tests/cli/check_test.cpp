@@ -67,7 +67,8 @@ std::string ReadQuietly(const fs::path& path) {
     if (fd >= 0) {
         std::string bytes;
         char block[4096];
-        for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(got));
+        for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;)
+            bytes.append(block, static_cast<std::size_t>(got));
         ::close(fd);
         return bytes;
     }
@@ -141,10 +142,8 @@ std::string LastLine(const std::string& text) {
 TEST(Check, ATargetMadeFromTheTableAsItIsIsCurrent) {
     TempDir dir;
     Converted(dir.path());
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
-                                                      {"-d", "Box 7"},
-                                                      {"reinf.inp"},
-                                                      {"-d", "other text"}}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"-d", "Box 7"}, {"reinf.inp"}, {"-d", "other text"}}) {
         const ProcessResult r = Check(dir.path(), arguments);
         const bool otherDescription = arguments.size() == 2 && arguments[1] == "other text";
         EXPECT_EQ(r.exitCode, otherDescription ? 1 : 0) << r.out << r.err;
@@ -191,30 +190,62 @@ TEST(Check, EachKindOfDifferenceIsSaidInTheTablesTerms) {
         return text;
     }();
     const DifferenceCase cases[] = {
-        {"a table line taken out", Without(kTable, "2 102 0 3 2 1 0 4.5 0 0 0 0 0 0 0 8\r\n"), kOutput, {},
+        {"a table line taken out",
+         Without(kTable, "2 102 0 3 2 1 0 4.5 0 0 0 0 0 0 0 8\r\n"),
+         kOutput,
+         {},
          "reinf.inp: differs at line 5",
          "the target has a data line here that the table no longer gives (a table line taken out?); the unit "
          "header of the Left End Wingwall follows it"},
-        {"a table line added", kTable, Without(kOutput, kThird), {}, "reinf.inp: differs at line 5",
+        {"a table line added",
+         kTable,
+         Without(kOutput, kThird),
+         {},
+         "reinf.inp: differs at line 5",
          "the target lacks the data line of the table's line 3 (a table line added?)"},
-        {"a unit header missing", kTable, Without(kOutput, kWingwall), {}, "reinf.inp: differs at line 6",
+        {"a unit header missing",
+         kTable,
+         Without(kOutput, kWingwall),
+         {},
+         "reinf.inp: differs at line 6",
          "the unit header of the Left End Wingwall is missing here"},
-        {"a unit header added", Without(kTable, "3 401 0 3 2 1 0 4.5 0 0 0 0 0 0 0 8\r\n"),
-         kDescription + kMainBox + kFirst + kSecond + kWingwall + kThird, {}, "reinf.inp: differs at line 5",
+        {"a unit header added",
+         Without(kTable, "3 401 0 3 2 1 0 4.5 0 0 0 0 0 0 0 8\r\n"),
+         kDescription + kMainBox + kFirst + kSecond + kWingwall + kThird,
+         {},
+         "reinf.inp: differs at line 5",
          "the target has the unit header of the Left End Wingwall here, which the table does not give; the "
          "data line of the table's line 3 follows it"},
-        {"lines added at the end", kTable, kOutput + kFourth + kFourth, {}, "reinf.inp: differs at line 8",
+        {"lines added at the end",
+         kTable,
+         kOutput + kFourth + kFourth,
+         {},
+         "reinf.inp: differs at line 8",
          "the target has 2 lines after the last line the table gives"},
-        {"lines missing at the end", kTable, Without(kOutput, kWingwall + kFourth), {},
-         "reinf.inp: differs at line 6", "the target ends here; the table gives 2 lines more"},
-        {"the continuation mark", kTable, Without(kOutput, kFirst) .insert(kDescription.size() + kMainBox.size(),
-                                                                            " " + kFirst.substr(1)),
-         {}, "reinf.inp: differs at line 3",
+        {"lines missing at the end",
+         kTable,
+         Without(kOutput, kWingwall + kFourth),
+         {},
+         "reinf.inp: differs at line 6",
+         "the target ends here; the table gives 2 lines more"},
+        {"the continuation mark",
+         kTable,
+         Without(kOutput, kFirst).insert(kDescription.size() + kMainBox.size(), " " + kFirst.substr(1)),
+         {},
+         "reinf.inp: differs at line 3",
          "the data line of the table's line 1: the continuation mark V (column 1) is missing"},
-        {"a line end", kTable, lf, {}, "reinf.inp: differs at line 3",
+        {"a line end",
+         kTable,
+         lf,
+         {},
+         "reinf.inp: differs at line 3",
          "the same text, but with LF where a run writes CR LF"},
         {"an empty target", kTable, "", {}, "reinf.inp: differs at line 1", "the target is empty"},
-        {"the description, with -d", kTable, kOutput, {"-d", "Box 8"}, "reinf.inp: differs at line 1",
+        {"the description, with -d",
+         kTable,
+         kOutput,
+         {"-d", "Box 8"},
+         "reinf.inp: differs at line 1",
          "the description line is not the one -d gives"},
     };
     for (const DifferenceCase& c : cases) {
@@ -282,7 +313,8 @@ TEST(Check, TheTablesWarningsAreSaidAsInARunAndStrictFailsThem) {
     const std::string stray = "1 101 7 12 5 1 0 10.5 x\r\n";
     WriteFile(dir / "REINF.PRN", stray);
     ASSERT_EQ(RunConverter(dir.path(), {}).exitCode, 0);
-    const std::string warning = "REINF.PRN:1:23: reading stopped at 'x': no number starts there; fields 9 to 16 read as 0\n";
+    const std::string warning =
+        "REINF.PRN:1:23: reading stopped at 'x': no number starts there; fields 9 to 16 read as 0\n";
     ProcessResult r = Check(dir.path());
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "reinf.inp: current\n");

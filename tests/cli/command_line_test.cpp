@@ -30,12 +30,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using quildor::testing::ListFolder;
-using quildor::testing::Process;
-using quildor::testing::ProcessOptions;
 using quildor::testing::CommandFor;
 using quildor::testing::InFolder;
 using quildor::testing::Joined;
+using quildor::testing::ListFolder;
+using quildor::testing::Process;
+using quildor::testing::ProcessOptions;
 using quildor::testing::ProcessResult;
 using quildor::testing::ReadFile;
 using quildor::testing::RunProcess;
@@ -44,8 +44,7 @@ using quildor::testing::Utf8;
 using quildor::testing::WriteFile;
 
 // Runs the converter in `folder`.
-ProcessResult Convert(const fs::path& folder, const std::vector<std::string>& arguments,
-                      ProcessOptions options = {}) {
+ProcessResult Convert(const fs::path& folder, const std::vector<std::string>& arguments, ProcessOptions options = {}) {
     options.workingDirectory = folder;
     return RunProcess(QUILDOR_CONVERT, arguments, options);
 }
@@ -108,8 +107,8 @@ TEST(Converter, AKilledRunsFileNeverComesBack) {
         int exitCode;
     };
     const Case cases[] = {
-        {{"-C", "sub", "--strict"}, 1},   // no table
-        {{"sub"}, 1},                     // a folder
+        {{"-C", "sub", "--strict"}, 1},  // no table
+        {{"sub"}, 1},                    // a folder
         {{"-"}, 0},
         {{"other.inp"}, 0},
     };
@@ -248,8 +247,8 @@ TEST(Converter, AFailedWriteLeavesTheEarlierFileAndSaysDiskFullAndWhy) {
     const ProcessResult r = Convert(dir.path(), {}, options);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Disk full while accessing " + dir.str() + "/reinf.inp.\n" +
-                         "quildor-convert: " + dir.str() + "/reinf.inp: File too large\n");
+    EXPECT_EQ(r.err, "Disk full while accessing " + dir.str() + "/reinf.inp.\n" + "quildor-convert: " + dir.str() +
+                         "/reinf.inp: File too large\n");
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output\r\n");
     EXPECT_EQ(ListFolder(dir.path()), "reinf.inp reinf.prn");
 }
@@ -263,8 +262,9 @@ TEST(Converter, StandardOutputOverTheFileSizeLimitSaysDiskFullAndWhy) {
     ProcessResult r = Convert(dir.path(), {"-"}, options);
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Disk full while accessing standard output.\n"
-                     "quildor-convert: standard output: File too large\n");
+    EXPECT_EQ(r.err,
+              "Disk full while accessing standard output.\n"
+              "quildor-convert: standard output: File too large\n");
     // With --strict the bytes wait in a scratch file, which the limit stops
     // first: its folder is named.
     r = Convert(dir.path(), {"--strict", "-"}, options);
@@ -519,8 +519,8 @@ TEST(Converter, ACloseOrSyncThatFailsIsReportedAsWhatHappened) {
             if (std::string(call) == "fsync" && when == 1) {
                 // The content could not be put on disk: the earlier file stays.
                 EXPECT_EQ(r.exitCode, 1) << where;
-                EXPECT_EQ(r.err, "Disk full while accessing " + dir.str() + "/reinf.inp.\nquildor-convert: " +
-                                     dir.str() + "/reinf.inp: Input/output error\n")
+                EXPECT_EQ(r.err, "Disk full while accessing " + dir.str() +
+                                     "/reinf.inp.\nquildor-convert: " + dir.str() + "/reinf.inp: Input/output error\n")
                     << where;
             }
             if (r.err.find("warning") != std::string::npos) {
@@ -633,8 +633,8 @@ TEST(Converter, TheFolderIsSyncedAfterTheNewFileTakesItsPlace) {
         if (*earlier) WriteFile(dir / "reinf.inp", earlier);
         const std::string log = (dir / "calls.log").string();
         // (The leak checker cannot work under a tracer.)
-        std::vector<std::string> line = {"-f", "-y", "-o", log, "-e", "trace=fsync,linkat,renameat,renameat2",
-                                         "-E", "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> line = {
+            "-f", "-y", "-o", log, "-e", "trace=fsync,linkat,renameat,renameat2", "-E", "ASAN_OPTIONS=detect_leaks=0"};
         for (std::string& word : CommandFor(QUILDOR_CONVERT)) line.push_back(std::move(word));
         const ProcessResult r = RunProcess("/usr/bin/strace", line, InFolder(dir.path()));
         ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -652,17 +652,28 @@ TEST(Converter, TheFolderIsSyncedAfterTheNewFileTakesItsPlace) {
 // rebar program reads.
 TEST(Converter, NamesInAnyScriptAndTheDescriptionsCodePage) {
     TempDir dir;
-    const std::string folder = "Br\xC3\xBC" "cke \xD0\x9C\xD0\xBE\xD1\x81\xD1\x82";  // Brücke Мост
-    const std::string target = "\xC3\x9C" "berbau.inp";                                   // Überbau.inp
+    const std::string folder =
+        "Br\xC3\xBC"
+        "cke \xD0\x9C\xD0\xBE\xD1\x81\xD1\x82";  // Brücke Мост
+    const std::string target =
+        "\xC3\x9C"
+        "berbau.inp";  // Überbau.inp
     fs::create_directory(dir / folder);
     WriteFile(dir / folder / "REINF.PRN", kTable);
-    ProcessResult r = Convert(dir / folder, {"-d", "Br\xC3\xBC" "cke 7", target});
+    ProcessResult r = Convert(dir / folder, {"-d",
+                                             "Br\xC3\xBC"
+                                             "cke 7",
+                                             target});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ListFolder(dir / folder), "REINF.PRN " + target);
 #if defined(_WIN32)
-    const std::string description = "Br\xFC" "cke 7";  // code page 1252
+    const std::string description =
+        "Br\xFC"
+        "cke 7";  // code page 1252
 #else
-    const std::string description = "Br\xC3\xBC" "cke 7";
+    const std::string description =
+        "Br\xC3\xBC"
+        "cke 7";
 #endif
     EXPECT_EQ(ReadFile(dir / folder / quildor::testing::PathFromUtf8(target)).substr(0, 9 + description.size() + 2),
               "*        " + description + "\r\n");
@@ -707,7 +718,7 @@ TEST(Converter, TheTargetNamesLimitCountsAsTheWindowCounts) {
     WriteFile(dir / "reinf.prn", kTable);
     std::string letters;
     for (int i = 0; i < 130; ++i) letters += "\xD0\x96";  // Ж, two bytes in UTF-8
-    const std::string name = letters + ".inp";           // 134 letters, 264 bytes
+    const std::string name = letters + ".inp";            // 134 letters, 264 bytes
     const ProcessResult r = Convert(dir.path(), {"-d", "Box 7", name});
 #if defined(_WIN32)
     // Taken, as the window takes it. (Under Wine the name goes to a Linux
@@ -765,8 +776,7 @@ TEST(Converter, ANewTargetIsNotHidden) {
 TEST(Converter, DeviceNamesAndStreamsAreNoTargets) {
     TempDir dir;
     WriteFile(dir / "reinf.prn", kTable);
-    for (const char* target : {"NUL", "nul.inp", "COM1", "con.txt", "LPT9.inp", "aux", "prn.inp",
-                               "reinf.inp:extra"}) {
+    for (const char* target : {"NUL", "nul.inp", "COM1", "con.txt", "LPT9.inp", "aux", "prn.inp", "reinf.inp:extra"}) {
         const ProcessResult r = Convert(dir.path(), {target});
         EXPECT_EQ(r.exitCode, 1) << target;
         EXPECT_EQ(r.err.substr(0, CannotOpen(target).size()), CannotOpen(target)) << r.err;
@@ -856,11 +866,17 @@ TEST(Converter, UsageErrorsExitWithTwoAndWriteNothing) {
         {{"-d", "Box\t7"}, "the description holds the control character U+0009"},
         {{"-d", "Box \x1B[1m7"}, "the description holds the control character U+001B"},
         {{"-d", "Box 7\x7F"}, "the description holds the control character U+007F"},
-        {{"-d", "Box \xC2\x85" "7"}, "the description holds the control character U+0085"},
+        {{"-d",
+          "Box \xC2\x85"
+          "7"},
+         "the description holds the control character U+0085"},
         {{"-d", "Box \xC2\x9F"}, "the description holds the control character U+009F"},
 #if !defined(_WIN32)
         // (A Windows command line is UTF-16 and cannot carry them.)
-        {{"-d", "Box \xFF" "7"}, "the description holds a byte 0xFF that is not UTF-8"},
+        {{"-d",
+          "Box \xFF"
+          "7"},
+         "the description holds a byte 0xFF that is not UTF-8"},
         {{"-d", "Box \xC3"}, "the description holds a byte 0xC3 that is not UTF-8"},
         {{"-d", "Box \xC0\xAF"}, "the description holds a byte 0xC0 that is not UTF-8"},
         {{"-d", "Box \xED\xA0\x80"}, "the description holds a byte 0xED that is not UTF-8"},

@@ -59,8 +59,7 @@ const Shown kNoTarget{"Target filename must be entered", MessageIcon::Warning};
 const Shown kNoTable{"Cannot find REINF.PRN input file", MessageIcon::Warning};
 
 const std::string kMainBoxLine = "1 101 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9\r\n";
-const std::string kMainBoxData =
-    "  1101         12 510 10500  2250   333    13 -1249  3000     0     0 14   \r\n";
+const std::string kMainBoxData = "  1101         12 510 10500  2250   333    13 -1249  3000     0     0 14   \r\n";
 
 // A stored directory with a table in it, and the current directory kept.
 struct Fixture {
@@ -153,9 +152,9 @@ TEST(ConversionRun, OnlyALineCodeOfExactlyMinusOneContinues) {
         bool continues;
     };
     const Case cases[] = {
-        {"-1", true},     {"-1.0", true},     {"-1e0", true},       {"-0.1E1", true},  {"-1.000", true},
-        {"-2", false},    {"-1.5", false},    {"-0.999", false},    {"-1e-300", false}, {"-0", false},
-        {"-1.0000001", false}, {"-10", false}, {"-1e300", false},   {"1", false},
+        {"-1", true},          {"-1.0", true},  {"-1e0", true},    {"-0.1E1", true},   {"-1.000", true},
+        {"-2", false},         {"-1.5", false}, {"-0.999", false}, {"-1e-300", false}, {"-0", false},
+        {"-1.0000001", false}, {"-10", false},  {"-1e300", false}, {"1", false},
     };
     for (const Case& c : cases) {
         for (const bool observed : {false, true}) {
@@ -195,7 +194,8 @@ TEST(ConversionRun, TheWindowsAndTheCommandLinesReadingGiveTheSameFile) {
         "1\t2\t\t3\n1.25D2 1d1 -.5e1\n2.5-3 4\n1 2\r3\n1 - 2\n",
         "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18\n" + std::string(5000, ' ') + "1 805\n",
         "-1 101 0 5\n1e400 -1e400 1e-400 99999999999 0.0005 -0.0014\n",
-        "1 2 3\x1a" "4 5 6\r\n",
+        "1 2 3\x1a"
+        "4 5 6\r\n",
         "9 1001 1 1 1 1 1 -100.0004 999.9994 1 1 1 1 1 1 999\n",
     };
     for (const std::string& table : tables) {
@@ -308,14 +308,10 @@ WarningCase WarningCases[] = {
                     f.target = "no/such/folder/x.inp";
                 },
                 [](Fixture&) { return kNoTable; }},
-    WarningCase{"MissingStoredDirectory",
-                [](Fixture& f) { f.workDir += "/gone"; },
-                [](Fixture&) { return kNoTable; }},
-    WarningCase{"TargetInAMissingFolder",
-                [](Fixture& f) { f.target = "no/such/folder/x.inp"; },
+    WarningCase{"MissingStoredDirectory", [](Fixture& f) { f.workDir += "/gone"; }, [](Fixture&) { return kNoTable; }},
+    WarningCase{"TargetInAMissingFolder", [](Fixture& f) { f.target = "no/such/folder/x.inp"; },
                 [](Fixture& f) { return CannotOpen(f.target); }},
-    WarningCase{"TargetIsAFolder",
-                [](Fixture& f) { f.target = f.work.str(); },
+    WarningCase{"TargetIsAFolder", [](Fixture& f) { f.target = f.work.str(); },
                 [](Fixture& f) { return CannotOpen(f.target); }},
     WarningCase{"TargetIsReadOnly",
                 [](Fixture& f) {
@@ -323,8 +319,7 @@ WarningCase WarningCases[] = {
                     f.target = testing::Utf8(f.work / "keep.inp");
                 },
                 [](Fixture& f) { return CannotOpen(f.target); }},
-    WarningCase{"TargetIsTheTable",
-                [](Fixture& f) { f.target = testing::Utf8(f.work / "reinf.prn"); },
+    WarningCase{"TargetIsTheTable", [](Fixture& f) { f.target = testing::Utf8(f.work / "reinf.prn"); },
                 [](Fixture& f) { return CannotOpen(f.target); }},
 #if !defined(_WIN32)
     WarningCase{"TargetIsALinkToTheTable",
@@ -357,9 +352,8 @@ WarningCase WarningCases[] = {
                 [](Fixture& f) { return CannotOpen(f.target); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, ConversionWarnings, ::testing::ValuesIn(WarningCases),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Outcomes, ConversionWarnings, ::testing::ValuesIn(WarningCases),
+                         [](const auto& info) { return info.param.name; });
 
 // A failure of the file layer leaves the run at once; the user's file stays.
 #if defined(__linux__)
@@ -458,7 +452,8 @@ TEST(ConversionFailures, AWriteFailureLeavesTheTargetAsItWas) {
             } catch (const FileFailure& failure) {
                 failed = true;
                 EXPECT_EQ(failure.cause(), FileFailure::Cause::DiskFull);
-                EXPECT_EQ(failure.Message(), "Disk full while accessing " + testing::Joined(f.workDir, "reinf.inp") + ".");
+                EXPECT_EQ(failure.Message(),
+                          "Disk full while accessing " + testing::Joined(f.workDir, "reinf.inp") + ".");
             }
         });
         EXPECT_TRUE(failed);

@@ -108,12 +108,11 @@ TEST(DataLineFastPath, TakesTheRecordsWhoseValuesFit) {
         bool fast;
     };
     const Case cases[] = {
-        {1, 101, true},      {1, -99, true},       {1, 999.9, true},      {1, 1000, true},
-        {1, 99999.9, true},  {1, 100000, false},   {1, -100, false},      {0, -9.9, true},
-        {0, -10, false},     {0, 99.9, true},      {0, 100, false},       {2, kNan, true},
-        {2, 1e300, true},    {5, -0.5, true},      {5, -1, false},        {5, 10, false},
-        {7, 999.9994, true}, {7, 999.9995, false}, {7, -99.9994, true},   {7, -100.0005, false},
-        {7, kNan, false},    {15, kInf, false},    {3, -kInf, false},     {3, 9999, true},
+        {1, 101, true},     {1, -99, true},      {1, 999.9, true},     {1, 1000, true},     {1, 99999.9, true},
+        {1, 100000, false}, {1, -100, false},    {0, -9.9, true},      {0, -10, false},     {0, 99.9, true},
+        {0, 100, false},    {2, kNan, true},     {2, 1e300, true},     {5, -0.5, true},     {5, -1, false},
+        {5, 10, false},     {7, 999.9994, true}, {7, 999.9995, false}, {7, -99.9994, true}, {7, -100.0005, false},
+        {7, kNan, false},   {15, kInf, false},   {3, -kInf, false},    {3, 9999, true},
     };
     for (const Case& c : cases) {
         ReinforcementRecord record = Fitting();
@@ -127,8 +126,9 @@ TEST(DataLineFastPath, TakesTheRecordsWhoseValuesFit) {
 // Values at the edges of every width, of the rounding to thousandths and of
 // the 32-bit range, with their neighbours.
 std::vector<double> EdgeValues() {
-    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.9999, -0.9999, kInf, -kInf, std::nan(""),
-                                  2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0, 3e9, -3e9, 1e300};
+    std::vector<double> values = {0.0,           -0.0,  0.5,          -0.5,         0.9999,       -0.9999,
+                                  kInf,          -kInf, std::nan(""), 2147483647.0, 2147483648.0, -2147483648.0,
+                                  -2147483649.0, 3e9,   -3e9,         1e300};
     for (double power = 1; power <= 1e7; power *= 10) {
         for (const double v : {power, power - 1, power - 0.5, power - 0.0005, power - 0.0004}) {
             values.push_back(v);
@@ -137,8 +137,8 @@ std::vector<double> EdgeValues() {
             values.push_back(-v / 1000);
         }
     }
-    for (const double v : {0.0004, 0.0005, 0.0014, 0.0015, 0.0125, 1.2345, 1.25, 1.2503, 1.2507, 999.9994,
-                           999.9995, 99.9994, 99.9995, 100.0004, 100.0005, 999.5, 1000.0, 99999.9}) {
+    for (const double v : {0.0004, 0.0005, 0.0014, 0.0015, 0.0125, 1.2345, 1.25, 1.2503, 1.2507, 999.9994, 999.9995,
+                           99.9994, 99.9995, 100.0004, 100.0005, 999.5, 1000.0, 99999.9}) {
         values.push_back(v);
         values.push_back(-v);
     }

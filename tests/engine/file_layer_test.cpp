@@ -39,8 +39,8 @@ namespace quildor {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ListFolder;
 using testing::InFolder;
+using testing::ListFolder;
 using testing::Process;
 using testing::ReadFile;
 using testing::TempDir;
@@ -129,8 +129,8 @@ TEST(NewFile, EndedAtEachStepOfTheCommitTheTargetHoldsTheOldFileOrTheNewOne) {
     for (const std::vector<std::string>& mode : modes) {
         for (const bool earlier : {true, false}) {
             for (std::size_t step = 0; step < kCommitSteps.size(); ++step) {
-                const std::string at = kCommitSteps[step] + (earlier ? ", replacing" : ", new") +
-                                       (mode.empty() ? "" : " " + mode[0]);
+                const std::string at =
+                    kCommitSteps[step] + (earlier ? ", replacing" : ", new") + (mode.empty() ? "" : " " + mode[0]);
                 TempDir dir;
                 WriteFile(dir / "reinf.prn", Table(3));
                 if (earlier) WriteFile(dir / "reinf.inp", "earlier output");
@@ -150,14 +150,12 @@ TEST(NewFile, EndedAtEachStepOfTheCommitTheTargetHoldsTheOldFileOrTheNewOne) {
                 EXPECT_EQ(now == complete, kCommitSteps[step] == "replaced") << at;
 
                 std::set<std::string> left = Names(dir.path());
-                ASSERT_EQ(testing::RunProcess(CONVERSION_PROBE, {"other.inp"}, InFolder(dir.path())).exitCode, 0)
-                    << at;
+                ASSERT_EQ(testing::RunProcess(CONVERSION_PROBE, {"other.inp"}, InFolder(dir.path())).exitCode, 0) << at;
                 left.insert("other.inp");
                 EXPECT_EQ(Names(dir.path()), left) << at;
                 EXPECT_EQ(there ? ReadFile(dir / "reinf.inp") : "", now) << at;
 
-                ASSERT_EQ(testing::RunProcess(CONVERSION_PROBE, {"reinf.inp"}, InFolder(dir.path())).exitCode, 0)
-                    << at;
+                ASSERT_EQ(testing::RunProcess(CONVERSION_PROBE, {"reinf.inp"}, InFolder(dir.path())).exitCode, 0) << at;
                 EXPECT_EQ(ListFolder(dir.path()), "other.inp reinf.inp reinf.prn") << at;
                 EXPECT_EQ(ReadFile(dir / "reinf.inp"), complete) << at;
             }
@@ -212,7 +210,6 @@ TEST(NewFile, AHiddenNameGoesWhenASignalEndsTheRun) {
         EXPECT_EQ(ReadFile(dir / "reinf.inp"), "earlier output");
     }
 }
-
 
 TEST(NewFile, ASignalTheCallerIgnoresStaysIgnored) {
     if (!fs::exists("/proc/self/status")) GTEST_SKIP() << "needs /proc";
@@ -411,9 +408,9 @@ TEST(NewFile, ARunChangesNoFileButItsOwnTarget) {
         ConversionOutcome outcome;
     };
     const Nothing nothing[] = {
-        {"reinf.inp", true, "", ConversionOutcome::Withheld},         // --strict, or No to the question
+        {"reinf.inp", true, "", ConversionOutcome::Withheld},  // --strict, or No to the question
         {"out.inp", true, "", ConversionOutcome::Withheld},
-        {"sub", false, "", ConversionOutcome::TargetNotOpened},       // a folder
+        {"sub", false, "", ConversionOutcome::TargetNotOpened},  // a folder
         {"gone/reinf.inp", false, "", ConversionOutcome::TargetNotOpened},
         {"reinf.inp", false, "no table", ConversionOutcome::TableNotFound},
     };
@@ -438,9 +435,10 @@ TEST(NewFile, ARunChangesNoFileButItsOwnTarget) {
 
     ASSERT_EQ(RunConversion({workDir, description, reinf}, shell), ConversionOutcome::Completed);
     ASSERT_EQ(RunConversion({workDir, description, out}, shell), ConversionOutcome::Completed);
-    EXPECT_EQ(ListFolder(dir.path()), ".quildor-0123456789-plan.txt .quildor-abcdefghij-notes.txt "
-                                      ".quildor-notmine .quildor-zzzzzzzzzz no table notes.txt other.inp out.inp "
-                                      "reinf.inp reinf.prn sub");
+    EXPECT_EQ(ListFolder(dir.path()),
+              ".quildor-0123456789-plan.txt .quildor-abcdefghij-notes.txt "
+              ".quildor-notmine .quildor-zzzzzzzzzz no table notes.txt other.inp out.inp "
+              "reinf.inp reinf.prn sub");
     EXPECT_EQ(ReadFile(dir / "out.inp"), ReadFile(dir / "other.inp"));
     EXPECT_EQ(ReadFile(dir / "reinf.inp"), ReadFile(dir / "other.inp"));
     now = Snapshot(dir.path());
@@ -471,10 +469,11 @@ TEST(NewFile, ANewTargetAnotherProgramMadeMeanwhileIsNotReplaced) {
         RunConversion({workDir, description, target}, shell);
         ADD_FAILURE() << "the run replaced the other program's file";
     } catch (const FileFailure& failure) {
-        EXPECT_EQ(failure.Message(), "An unknown error occurred while accessing " +
-                                         testing::Joined(dir.str(), "out.inp") + ".");
-        EXPECT_EQ(failure.systemReason(), "another program created this file while the conversion ran; it is "
-                                          "left as that program wrote it, and nothing was written");
+        EXPECT_EQ(failure.Message(),
+                  "An unknown error occurred while accessing " + testing::Joined(dir.str(), "out.inp") + ".");
+        EXPECT_EQ(failure.systemReason(),
+                  "another program created this file while the conversion ran; it is "
+                  "left as that program wrote it, and nothing was written");
     }
     files::testing::OnCommitStep(nullptr);
     EXPECT_EQ(ReadFile(dir / "out.inp"), "another program's file");

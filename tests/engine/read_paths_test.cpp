@@ -86,7 +86,9 @@ simd::Level WidestLevel() {
     std::string line;
     while (std::getline(info, line)) {
         if (line.rfind("flags", 0) != 0) continue;
-        const auto has = [&](const char* flag) { return (" " + line + " ").find(std::string(" ") + flag + " ") != std::string::npos; };
+        const auto has = [&](const char* flag) {
+            return (" " + line + " ").find(std::string(" ") + flag + " ") != std::string::npos;
+        };
         if (has("avx512f") && has("avx512bw") && has("avx512dq")) return simd::Level::Avx512;
         return has("avx2") ? simd::Level::Avx2 : simd::Level::Sse2;
     }
@@ -163,13 +165,13 @@ TEST(ReadPaths, TheEnvironmentChoosesTheLevel) {
     const char* const saved = std::getenv("QUILDOR_SIMD");
     const std::string before = saved ? saved : "";
     const auto has = [](simd::Level level) { return simd::MachineHas(level) ? level : simd::Level::None; };
-    for (const auto& [name, level] : std::vector<std::pair<const char*, simd::Level>>{
-             {"none", simd::Level::None},
-             {"sse2", simd::Level::Sse2},
-             {"avx2", has(simd::Level::Avx2)},
-             {"avx512", has(simd::Level::Avx512)},
-             {"bogus", simd::Level::None},
-             {"AVX2", simd::Level::None}}) {
+    for (const auto& [name, level] :
+         std::vector<std::pair<const char*, simd::Level>>{{"none", simd::Level::None},
+                                                          {"sse2", simd::Level::Sse2},
+                                                          {"avx2", has(simd::Level::Avx2)},
+                                                          {"avx512", has(simd::Level::Avx512)},
+                                                          {"bogus", simd::Level::None},
+                                                          {"AVX2", simd::Level::None}}) {
         SetVariable("QUILDOR_SIMD", name);
         simd::testing::UseLevel(std::nullopt);
         EXPECT_EQ(simd::Active().level, level) << name;

@@ -50,11 +50,10 @@ public:
 
     // A column of eight, mostly as Mathcad writes it.
     std::string Column() {
-        static const char* const kOdd[] = {"  1.0e-5", " 1.2.3.4", "   -    ", "12345678", "   1-2.0", "   1.5 x",
-                                           "     -0.", "      .5", "     5. ", "  +1.250", "   1,250", "\t  1.250",
-                                           "-1234567", " 9999999", "     -.0", "       .", "  -1.2-3", "   7.000",
-                                           "  x24.00", "x  24.00", "  24.00x", "  1.2.50", "    1. 5", "        ",
-                                           "    1.5e", "   1 2 3"};
+        static const char* const kOdd[] = {
+            "  1.0e-5", " 1.2.3.4", "   -    ",  "12345678", "   1-2.0", "   1.5 x", "     -0.", "      .5", "     5. ",
+            "  +1.250", "   1,250", "\t  1.250", "-1234567", " 9999999", "     -.0", "       .", "  -1.2-3", "   7.000",
+            "  x24.00", "x  24.00", "  24.00x",  "  1.2.50", "    1. 5", "        ", "    1.5e", "   1 2 3"};
         if (Pick(12) == 0) return kOdd[Pick(std::size(kOdd))];
         std::string number;
         if (Pick(4) == 0) number += '-';
@@ -78,10 +77,15 @@ public:
     // Numbers between blanks and pieces of the grammar, as the decimal
     // reader's tests have them.
     std::string FreeLine() {
-        static const std::string kPieces[] = {" ",  "  ",  "\t",   "-",  "+",   ".",         "0",         "7",
-                                              "12", "3.5", "e",    "D2", "x",   ",",         "\r",        "-0",
-                                              "1e5", ".25", "-.",   "1e+", "1d-", "123456789", "0.0000001",
-                                              "99999999999999999999", "1e400", "-1e-400", "0.000000000000000000001"};
+        static const std::string kPieces[] = {" ",         "  ",        "\t",
+                                              "-",         "+",         ".",
+                                              "0",         "7",         "12",
+                                              "3.5",       "e",         "D2",
+                                              "x",         ",",         "\r",
+                                              "-0",        "1e5",       ".25",
+                                              "-.",        "1e+",       "1d-",
+                                              "123456789", "0.0000001", "99999999999999999999",
+                                              "1e400",     "-1e-400",   "0.000000000000000000001"};
         std::string line;
         const unsigned count = Pick(40);
         for (unsigned k = 0; k < count; ++k) {
@@ -103,12 +107,43 @@ public:
     // eight characters or more, with signs, exponents, twenty-digit
     // mantissas, values near a rounding boundary, or not a number at all.
     std::string BlankSeparatedNumber() {
-        static const char* const kOdd[] = {
-            "+3", "-0", "-0.000", "5.", ".5", "-.5", "12345678", "-1234.56", "1234567", "-123456", "1e5", "2.5E-3",
-            "1d2", "-7D+1", "1e", "1.5e+", "x", "1,5", "1.2.3", "-", "+", ".", "1-2", "0.0000001", "123456789",
-            "7.0001234567890123456", "-17.095844708832206311", "0.35047700186542369181", "1.0000000000000000000",
-            "9007199254740993", "9007199254740993.000", "0.1000000000000000055511151231257827", "4.9406564584124654e-324",
-            "2.2250738585072011e-308", "1.7976931348623159e308", "99999999999999999999", "0.30000000000000001665"};
+        static const char* const kOdd[] = {"+3",
+                                           "-0",
+                                           "-0.000",
+                                           "5.",
+                                           ".5",
+                                           "-.5",
+                                           "12345678",
+                                           "-1234.56",
+                                           "1234567",
+                                           "-123456",
+                                           "1e5",
+                                           "2.5E-3",
+                                           "1d2",
+                                           "-7D+1",
+                                           "1e",
+                                           "1.5e+",
+                                           "x",
+                                           "1,5",
+                                           "1.2.3",
+                                           "-",
+                                           "+",
+                                           ".",
+                                           "1-2",
+                                           "0.0000001",
+                                           "123456789",
+                                           "7.0001234567890123456",
+                                           "-17.095844708832206311",
+                                           "0.35047700186542369181",
+                                           "1.0000000000000000000",
+                                           "9007199254740993",
+                                           "9007199254740993.000",
+                                           "0.1000000000000000055511151231257827",
+                                           "4.9406564584124654e-324",
+                                           "2.2250738585072011e-308",
+                                           "1.7976931348623159e308",
+                                           "99999999999999999999",
+                                           "0.30000000000000001665"};
         if (Pick(8) == 0) return kOdd[Pick(std::size(kOdd))];
         std::string number;
         if (Pick(4) == 0) number += '-';
@@ -127,8 +162,8 @@ public:
     // block's edge.
     std::string BlankSeparatedLine() {
         static const char* const kBlanks[] = {" ", " ", " ", "  ", "\t", "\t", " \t", "   "};
-        static const std::size_t kEdges[] = {8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 191, 192, 193, 255,
-                                             256, 257, 511, 512, 513};
+        static const std::size_t kEdges[] = {8,   9,   15,  16,  17,  31,  32,  33,  63,  64,  65, 127,
+                                             128, 129, 191, 192, 193, 255, 256, 257, 511, 512, 513};
         std::string line = Pick(5) == 0 ? std::string(1 + Pick(3), Pick(2) ? ' ' : '\t') : "";
         const unsigned count = Pick(10) == 0 ? Pick(24) : 16;
         for (unsigned i = 0; i < count; ++i) {
@@ -158,7 +193,7 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
     int levels = 0;
     for (simd::Level level : simd::kLevels) {
         if (level == simd::Level::None) continue;
-                ++levels;
+        ++levels;
         simd::testing::UseKernels(simd::testing::KernelsFor(level));
         LineMaker maker(20261218);
         int taken = 0, around = 0;
@@ -191,17 +226,42 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
 // column: the fixed-column reader reads the other columns, and the general
 // reader reads the line around them, as it reads the whole line.
 TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
-    static const char* const kPieces[] = {
-        "  x24.00", "x  24.00", "  24.00x", "       x", "   1,250", "  +1.250", "   1-2.0", "  1.2.50", " 1.0e-05",
-        "    1.5e", "   1.5e ", "12345678", "-1234567", "\t  1.250", "   -    ", "       .", "    1. 5", "   1 2 3",
-        "        ", "    1.5e" "-3     1", "    2.5d" "+1  -7.5", "   1.5E0" "12  0.50", "       1" "23456789",
-        "  -0.125" "x       "};
-    const std::string base = "       1     101   7.000   12.00   5.000   1.000       0   10.50"
-                             "   2.250   0.333 0.01250  -1.250   3.000       0    -0.5   14.90";
+    static const char* const kPieces[] = {"  x24.00",
+                                          "x  24.00",
+                                          "  24.00x",
+                                          "       x",
+                                          "   1,250",
+                                          "  +1.250",
+                                          "   1-2.0",
+                                          "  1.2.50",
+                                          " 1.0e-05",
+                                          "    1.5e",
+                                          "   1.5e ",
+                                          "12345678",
+                                          "-1234567",
+                                          "\t  1.250",
+                                          "   -    ",
+                                          "       .",
+                                          "    1. 5",
+                                          "   1 2 3",
+                                          "        ",
+                                          "    1.5e"
+                                          "-3     1",
+                                          "    2.5d"
+                                          "+1  -7.5",
+                                          "   1.5E0"
+                                          "12  0.50",
+                                          "       1"
+                                          "23456789",
+                                          "  -0.125"
+                                          "x       "};
+    const std::string base =
+        "       1     101   7.000   12.00   5.000   1.000       0   10.50"
+        "   2.250   0.333 0.01250  -1.250   3.000       0    -0.5   14.90";
     int levels = 0;
     for (simd::Level level : simd::kLevels) {
         if (level == simd::Level::None) continue;
-                ++levels;
+        ++levels;
         simd::testing::UseKernels(simd::testing::KernelsFor(level));
         int lines = 0, around = 0;
         for (const std::string piece : kPieces) {
@@ -231,7 +291,7 @@ TEST(Readers, ALineOffTheLayoutInAColumnIsReadAroundIt) {
 // for. At level None it takes none.
 TEST(Readers, TheBlankSeparatedReaderAgreesAtEveryLevel) {
     for (simd::Level level : simd::kLevels) {
-                simd::testing::UseKernels(simd::testing::KernelsFor(level));
+        simd::testing::UseKernels(simd::testing::KernelsFor(level));
         LineMaker maker(1812);
         int taken = 0;
         for (int i = 0; i < 100000; ++i) {
@@ -290,12 +350,13 @@ TEST(Readers, ALineInPiecesReadsAsTheWholeLine) {
     // Numbers longer than any double needs, and far apart.
     const std::string longNumbers[] = {
         std::string(2000, '9') + " " + "0." + std::string(3000, '0') + "1 -" + std::string(900, '1') + "e-900 5",
-        "1" + std::string(1000, '0') + "e-1000 2.4703282292062327208828439643411068618252990130716238221279284125"
-                                       "033775363510437593264991818081799618989828234772285886546332835517796989"
-                                       "819938739800539093906315035659515570226392290858392449105184435931802849"
-                                       "936536152500319370457678249219365623669863658480757001585769269903706311"
-                                       "928279558551332927834338409351978015531246597263579574622766465272827220"
-                                       "05686661908662790e-324 1",
+        "1" + std::string(1000, '0') +
+            "e-1000 2.4703282292062327208828439643411068618252990130716238221279284125"
+            "033775363510437593264991818081799618989828234772285886546332835517796989"
+            "819938739800539093906315035659515570226392290858392449105184435931802849"
+            "936536152500319370457678249219365623669863658480757001585769269903706311"
+            "928279558551332927834338409351978015531246597263579574622766465272827220"
+            "05686661908662790e-324 1",
         std::string(100000, ' ') + "1" + std::string(100000, ' ') + "2 x",
     };
     for (const std::string& line : longNumbers) {

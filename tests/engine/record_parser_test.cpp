@@ -46,18 +46,17 @@ TEST_P(RecordParsing, GivesTheFieldsInLineOrder) { EXPECT_EQ(Fields(Parse(GetPar
 INSTANTIATE_TEST_SUITE_P(
     Lines, RecordParsing,
     ::testing::Values(
-        ParseCase{"Full", "1 101 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9\n",
+        ParseCase{"Full",
+                  "1 101 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9\n",
                   {1, 101, 7, 12, 5, 1, 0, 10.5, 2.25, 0.333, 0.0125, -1.25, 3, 0, 0, 14.9}},
         ParseCase{"Blank", "\n", Padded({})}, ParseCase{"Empty", "", Padded({})},
-        ParseCase{"Short", "3 204 1\n", Padded({3, 204, 1})},
-        ParseCase{"LetterThird", "1 2 x 4 5\n", Padded({1, 2})},
+        ParseCase{"Short", "3 204 1\n", Padded({3, 204, 1})}, ParseCase{"LetterThird", "1 2 x 4 5\n", Padded({1, 2})},
         ParseCase{"DecimalComma", "1,5 2 3\n", Padded({1})},
         ParseCase{"ExponentWithoutDigits", "1.5e 2 3\n", Padded({1.5})},
-        ParseCase{"SignGlued", "2.5-3 4\n", Padded({2.5, -3, 4})},
-        ParseCase{"Tabs", "1\t2\t\t3\n", Padded({1, 2, 3})},
-        ParseCase{"FortranExponent", "1.25D2 1d1\n", Padded({125, 10})},
-        ParseCase{"StraySign", "1 - 2\n", Padded({1})},
-        ParseCase{"Seventeen", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n",
+        ParseCase{"SignGlued", "2.5-3 4\n", Padded({2.5, -3, 4})}, ParseCase{"Tabs", "1\t2\t\t3\n", Padded({1, 2, 3})},
+        ParseCase{"FortranExponent", "1.25D2 1d1\n", Padded({125, 10})}, ParseCase{"StraySign", "1 - 2\n", Padded({1})},
+        ParseCase{"Seventeen",
+                  "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n",
                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
         ParseCase{"LoneCarriageReturn", "1 2\r3\n", Padded({1, 2, 3})},
         // A whole physical line is one record, however long it is.
@@ -99,9 +98,9 @@ TEST(RecordDiagnostics, TellWhereEachFieldStartsAndWhereReadingStopped) {
 // same record, bit for bit, whatever the line holds.
 TEST(RecordParsing, TheFastPathAgreesWithTheNumberByNumberReading) {
     std::mt19937 random(4711);
-    const std::string pieces[] = {" ",   "  ",  "\t", "-",   "+",  ".",   "0",  "7",   "12",
-                                  "3.5", "e",   "D2", "x",   ",",  "\r", "\n", "-0", "99999999",
-                                  ".25", "1e5", "-.", "123456789", "0.0000001"};
+    const std::string pieces[] = {" ",  "  ",       "\t",  "-",   "+",  ".",         "0",        "7",
+                                  "12", "3.5",      "e",   "D2",  "x",  ",",         "\r",       "\n",
+                                  "-0", "99999999", ".25", "1e5", "-.", "123456789", "0.0000001"};
     for (int i = 0; i < 100000; ++i) {
         std::string line;
         const int count = static_cast<int>(random() % 60);

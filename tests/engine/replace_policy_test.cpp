@@ -11,13 +11,30 @@ TEST(ReplacePolicy, NamesWindowsTakesForDevicesOrStreams) {
         bool reserved;
     };
     const Case cases[] = {
-        {"NUL", true},          {"nul.inp", true},        {"Con", true},           {"PRN.txt", true},
-        {"aux", true},          {"COM1", true},           {"com9.inp", true},      {"LPT1", true},
-        {"lpt9.x.y", true},     {"nul .inp", true},       {"out\\NUL", true},      {"C:\\data\\com3.inp", true},
-        {"reinf.inp:extra", true}, {"dir/a:b", true},
-        {"reinf.inp", false},   {"COM0", false},          {"COM10", false},        {"LPT", false},
-        {"nullify.inp", false}, {"console.inp", false},   {"C:reinf.inp", false},  {"C:\\data\\reinf.inp", false},
-        {"auxiliary", false},   {".nul", false},
+        {"NUL", true},
+        {"nul.inp", true},
+        {"Con", true},
+        {"PRN.txt", true},
+        {"aux", true},
+        {"COM1", true},
+        {"com9.inp", true},
+        {"LPT1", true},
+        {"lpt9.x.y", true},
+        {"nul .inp", true},
+        {"out\\NUL", true},
+        {"C:\\data\\com3.inp", true},
+        {"reinf.inp:extra", true},
+        {"dir/a:b", true},
+        {"reinf.inp", false},
+        {"COM0", false},
+        {"COM10", false},
+        {"LPT", false},
+        {"nullify.inp", false},
+        {"console.inp", false},
+        {"C:reinf.inp", false},
+        {"C:\\data\\reinf.inp", false},
+        {"auxiliary", false},
+        {".nul", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsDeviceOrStreamName(c.path), c.reserved) << c.path;
 }
@@ -109,7 +126,7 @@ TEST(ReplacePolicy, ALeftFileIsOnlyOneWrittenForTheSameTarget) {
         {".quildor-abcdefghij-reinf.inp.bak", "reinf.inp", false, false},
         {"reinf.inp", "reinf.inp", false, false},
         {".quildor-abcdefghij-reinf.inp", "", false, false},
-        {".quildor-ABCDEFGHIJ-reinf.inp", "reinf.inp", true, false},   // not a name this program makes
+        {".quildor-ABCDEFGHIJ-reinf.inp", "reinf.inp", true, false},  // not a name this program makes
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsLeftFileOf(c.name, c.target, c.ignoringCase), c.left) << c.name << " for " << c.target;

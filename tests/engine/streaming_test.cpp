@@ -148,9 +148,9 @@ TEST(Streaming, TheFileAndTheWarningsAreThoseOfARunThatHeldEverything) {
         for (simd::Level level : simd::kLevels) {
             simd::testing::UseKernels(simd::testing::KernelsFor(level));
             for (bool withWarnings : {false, true}) {
-                ASSERT_NO_FATAL_FAILURE(ExpectTheReference(dir, description, expected, withWarnings,
-                                                           simd::testing::KernelsFor(level).name + std::string(" round ") +
-                                                               std::to_string(round)));
+                ASSERT_NO_FATAL_FAILURE(ExpectTheReference(
+                    dir, description, expected, withWarnings,
+                    simd::testing::KernelsFor(level).name + std::string(" round ") + std::to_string(round)));
             }
         }
         simd::testing::UseLevel(std::nullopt);
@@ -293,7 +293,10 @@ TEST(Streaming, TheTableReaderGivesTheSameLinesWithAnyBuffer) {
     for (int round = 0; round < 300; ++round) {
         std::string bytes;
         for (int i = random() % 80; i > 0; --i) bytes += kBytes[random() % std::size(kBytes)];
-        if (round % 10 == 0) bytes += "\x1a" "1 2\n";
+        if (round % 10 == 0)
+            bytes +=
+                "\x1a"
+                "1 2\n";
         TempDir dir;
         WriteFile(dir / "reinf.prn", bytes);
         // What text mode reads, line by line.
@@ -329,7 +332,8 @@ TEST(Streaming, TheTableReaderGivesTheSameLinesWithAnyBuffer) {
                 }
                 got.push_back(text + (ended ? "\n" : ""));
                 // Now and then the lines the buffer holds whole, as the run takes them.
-                for (int more = line.whole ? static_cast<int>(random() % 4) : 0; more > 0 && reader.NextBuffered(line); --more) {
+                for (int more = line.whole ? static_cast<int>(random() % 4) : 0; more > 0 && reader.NextBuffered(line);
+                     --more) {
                     got.push_back(std::string(line.text) + (line.ended ? "\n" : ""));
                 }
             }

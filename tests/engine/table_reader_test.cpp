@@ -40,8 +40,12 @@ TEST(TableLines, ReadAsTextMode) {
     EXPECT_EQ(LinesOf("1 2\n\n\n3"), (Lines{"1 2\n", "\n", "\n", "3"}));
     EXPECT_EQ(LinesOf("1\r2\r\r\n"), (Lines{"1\r2\r\n"}));
     EXPECT_EQ(LinesOf("1\r"), (Lines{"1\r"}));
-    EXPECT_EQ(LinesOf("1 2\r\n3\x1a" "4 5\r\n"), (Lines{"1 2\n", "3"}));
-    EXPECT_EQ(LinesOf("\x1a" "1 2\n"), Lines{});
+    EXPECT_EQ(LinesOf("1 2\r\n3\x1a"
+                      "4 5\r\n"),
+              (Lines{"1 2\n", "3"}));
+    EXPECT_EQ(LinesOf("\x1a"
+                      "1 2\n"),
+              Lines{});
 }
 
 TEST(TableLines, APhysicalLineIsOneTableLineWhateverItsLength) {
@@ -99,8 +103,7 @@ TEST(TableFile, IsTheExactNameOrTheFirstThatMatchesIgnoringCase) {
         if (!table) continue;
         EXPECT_EQ(table->fileName(), c.found) << c.name;
         // Its full path is the one it was opened under.
-        EXPECT_TRUE(files::SameNameIgnoringCase(table->fullPath(), testing::Joined(dir.str(), c.found)))
-            << c.name;
+        EXPECT_TRUE(files::SameNameIgnoringCase(table->fullPath(), testing::Joined(dir.str(), c.found))) << c.name;
         std::string line;
         ASSERT_TRUE(ReadTableLine(*table, line));
         EXPECT_EQ(line, std::string(c.found) + "\n") << c.name;
@@ -125,8 +128,7 @@ TEST(TableFile, AReadFaultIsAFileFailureWithTheTablesFullPath) {
         FAIL() << "the read must fail";
     } catch (const FileFailure& failure) {
         EXPECT_EQ(failure.cause(), FileFailure::Cause::Unknown);
-        EXPECT_EQ(failure.Message(),
-                  "An unknown error occurred while accessing " + dir.str() + "/reinf.prn.");
+        EXPECT_EQ(failure.Message(), "An unknown error occurred while accessing " + dir.str() + "/reinf.prn.");
         EXPECT_EQ(failure.systemReason(), "Input/output error");
     }
 }

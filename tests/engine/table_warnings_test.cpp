@@ -8,8 +8,8 @@
 namespace quildor {
 namespace {
 
-std::vector<std::string> WarningsFor(const std::string& line, bool continuation = false,
-                                     double carriedCode = 0, double carriedKey = 0) {
+std::vector<std::string> WarningsFor(const std::string& line, bool continuation = false, double carriedCode = 0,
+                                     double carriedKey = 0) {
     RecordDiagnostics diagnostics;
     ReinforcementRecord record = ParseReinforcementRecord(line, diagnostics);
     if (continuation) {
@@ -28,18 +28,15 @@ using Texts = std::vector<std::string>;
 TEST(TableWarnings, NameWhatLooksWrongAndWhere) {
     EXPECT_EQ(WarningsFor("1 101 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9\n"), Texts{});
     EXPECT_EQ(WarningsFor("1 101 7\n"), Texts{});  // short lines are ordinary
-    EXPECT_EQ(WarningsFor("1,5 101\n"),
-              Texts{"REINF.PRN:7:2: reading stopped at ',': no number starts there; "
-                    "fields 2 to 16 read as 0"});
+    EXPECT_EQ(WarningsFor("1,5 101\n"), Texts{"REINF.PRN:7:2: reading stopped at ',': no number starts there; "
+                                              "fields 2 to 16 read as 0"});
     EXPECT_EQ(WarningsFor("1 2 3 4 5 6 7 8 9 1 1 1 1 1 1 x\n"),
               Texts{"REINF.PRN:7:31: reading stopped at 'x': no number starts there; "
                     "field 16 reads as 0"});
-    EXPECT_EQ(WarningsFor("1\x01\n"),
-              Texts{"REINF.PRN:7:2: reading stopped at byte 0x01: no number starts there; "
-                    "fields 2 to 16 read as 0"});
-    EXPECT_EQ(WarningsFor("1 2 \xE9\n"),
-              Texts{"REINF.PRN:7:5: reading stopped at byte 0xE9: no number starts there; "
-                    "fields 3 to 16 read as 0"});
+    EXPECT_EQ(WarningsFor("1\x01\n"), Texts{"REINF.PRN:7:2: reading stopped at byte 0x01: no number starts there; "
+                                            "fields 2 to 16 read as 0"});
+    EXPECT_EQ(WarningsFor("1 2 \xE9\n"), Texts{"REINF.PRN:7:5: reading stopped at byte 0xE9: no number starts there; "
+                                               "fields 3 to 16 read as 0"});
     EXPECT_EQ(WarningsFor("1 101 0 0 0 0 0 0 0 0 0 0 0 0 0 0 99\n"),
               Texts{"REINF.PRN:7:35: more than sixteen numbers; those after the sixteenth are "
                     "not read"});

@@ -74,8 +74,7 @@ using Steps = std::vector<std::string>;
 TEST(ApplicationCommands, StartUpMakesNamesAndShowsTheWindowOrSaysItCannot) {
     RecordingApp app;
     app.OnFileNew();
-    EXPECT_EQ(app.steps,
-              (Steps{"make Window title", "title Document", "new", "connect", "update", "show at start"}));
+    EXPECT_EQ(app.steps, (Steps{"make Window title", "title Document", "new", "connect", "update", "show at start"}));
 
     RecordingApp noWindow;
     noWindow.canMake = false;
@@ -106,7 +105,9 @@ TEST(ApplicationCommands, OpenTakesTheChosenFileOnlyWhenItOpens) {
     const Case cases[] = {
         {std::nullopt, "", "", {"choose"}},
         {"/jobs/a.inp", "", "", {"choose", "open /jobs/a.inp", "path /jobs/a.inp", "update", "show"}},
-        {"/jobs/a.inp", "Access to /jobs/a.inp was denied.", "",
+        {"/jobs/a.inp",
+         "Access to /jobs/a.inp was denied.",
+         "",
          {"choose", "open /jobs/a.inp", "warn Access to /jobs/a.inp was denied."}},
         {"/jobs/a.inp", "", "/jobs/a.inp", {"choose", "show"}},
     };

@@ -30,24 +30,30 @@ struct LengthCase {
 TEST(FormRules, LimitsCountWhatTheFileOrTheSystemHolds) {
     const LengthCase cases[] = {
         {Field::Description, "Box culvert 2", 13, 13},
-        {Field::Description, "Br\xC3\xBC" "cke", 6, 7},           // one byte in the code page
+        {Field::Description,
+         "Br\xC3\xBC"
+         "cke",
+         6, 7},                                                      // one byte in the code page
         {Field::TargetFile, "\xC3\xA9\xC3\xA9\xC3\xA9.inp", 7, 10},  // UTF-16 units on Windows
         {Field::TargetFile, "\xE2\x82\xAC", 1, 3},
-        {Field::TargetFile, "\xF0\x9F\x98\x80", 2, 4},               // a pair of units
+        {Field::TargetFile, "\xF0\x9F\x98\x80", 2, 4},  // a pair of units
     };
     for (const LengthCase& c : cases)
         EXPECT_EQ(quildor::form::LimitLength(c.field, c.utf8), kWindows ? c.windows : c.elsewhere) << c.utf8;
 }
 
 TEST(FormRules, TheDescriptionHoldsOnlyWhatTheCodePageWrites) {
-    const auto cyrillic = quildor::form::UnholdableCharacter(Field::Description, "Most \xD0\x9C\xD0\xBE\xD1\x81\xD1\x82");
+    const auto cyrillic =
+        quildor::form::UnholdableCharacter(Field::Description, "Most \xD0\x9C\xD0\xBE\xD1\x81\xD1\x82");
     if (kWindows) {
         ASSERT_TRUE(cyrillic);
         EXPECT_EQ(*cyrillic, "\xD0\x9C");  // the first one
     } else {
         EXPECT_FALSE(cyrillic);
     }
-    EXPECT_FALSE(quildor::form::UnholdableCharacter(Field::Description, "Br\xC3\xBC" "cke"));
+    EXPECT_FALSE(quildor::form::UnholdableCharacter(Field::Description,
+                                                    "Br\xC3\xBC"
+                                                    "cke"));
     // Names take any character the file system takes.
     EXPECT_FALSE(quildor::form::UnholdableCharacter(Field::TargetFile, "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82.inp"));
 }
@@ -71,8 +77,7 @@ TEST(FormRules, APasteKeepsTheWholeCharactersThatFit) {
         {Field::Description, u"abc", 0, 0, 0},
     };
     for (const FitCase& c : cases) {
-        EXPECT_EQ(quildor::form::FittingLength(c.field, c.text, c.room), kWindows ? c.windows : c.elsewhere)
-            << c.room;
+        EXPECT_EQ(quildor::form::FittingLength(c.field, c.text, c.room), kWindows ? c.windows : c.elsewhere) << c.room;
     }
 }
 
@@ -136,13 +141,12 @@ struct PlacementCase {
 
 TEST(WindowRules, TheWindowKeepsItsSizeWhereTheFormFitsAndElseGrowsToIt) {
     const PlacementCase cases[] = {
-        {16, 390, 240, 400, 250},  // 100 %
-        {17, 400, 250, 400, 250},  // just fits
-        {20, 470, 290, 480, 300},  // a larger screen font
-        {16, 401, 240, 401, 250},  // too wide: as wide as the form, as high as ever
-        {16, 376, 253, 400, 253},  // too high (a tall title bar): only higher
-        {20, 481, 280, 481, 300},
-        {24, 560, 320, 560, 320},  // 150 %: the whole form in view
+        {16, 390, 240, 400, 250},                            // 100 %
+        {17, 400, 250, 400, 250},                            // just fits
+        {20, 470, 290, 480, 300},                            // a larger screen font
+        {16, 401, 240, 401, 250},                            // too wide: as wide as the form, as high as ever
+        {16, 376, 253, 400, 253},                            // too high (a tall title bar): only higher
+        {20, 481, 280, 481, 300}, {24, 560, 320, 560, 320},  // 150 %: the whole form in view
     };
     for (const PlacementCase& c : cases) {
         const quildor::form::WindowPlacement place =

@@ -33,13 +33,22 @@ TEST(LaunchRules, AFilesFolderKeepsItsRoot) {
     };
 #if defined(_WIN32)
     const Case cases[] = {
-        {"C:\\Box 12\\REINF.PRN", "C:\\Box 12"}, {"C:\\REINF.PRN", "C:\\"},   {"C:REINF.PRN", "C:"},
-        {"P:/B-417/reinf.prn", "P:/B-417"},      {"Box 12\\\\REINF.PRN", "Box 12"}, {"C:\\\\REINF.PRN", "C:\\"}, {"REINF.PRN", ""},
+        {"C:\\Box 12\\REINF.PRN", "C:\\Box 12"},
+        {"C:\\REINF.PRN", "C:\\"},
+        {"C:REINF.PRN", "C:"},
+        {"P:/B-417/reinf.prn", "P:/B-417"},
+        {"Box 12\\\\REINF.PRN", "Box 12"},
+        {"C:\\\\REINF.PRN", "C:\\"},
+        {"REINF.PRN", ""},
     };
 #else
     const Case cases[] = {
-        {"/home/eng/Box 12/REINF.PRN", "/home/eng/Box 12"}, {"/REINF.PRN", "/"}, {"//REINF.PRN", "/"},
-        {"Box 12//REINF.PRN", "Box 12"},                     {"REINF.PRN", ""},  {"a\\b/REINF.PRN", "a\\b"},
+        {"/home/eng/Box 12/REINF.PRN", "/home/eng/Box 12"},
+        {"/REINF.PRN", "/"},
+        {"//REINF.PRN", "/"},
+        {"Box 12//REINF.PRN", "Box 12"},
+        {"REINF.PRN", ""},
+        {"a\\b/REINF.PRN", "a\\b"},
     };
 #endif
     for (const Case& c : cases) EXPECT_EQ(c.path.substr(0, FolderLength(c.path)), c.folder) << c.path;

@@ -86,8 +86,8 @@ void AboutBoxTest::showsItsTextsAtTemplatePlace() {
             QCOMPARE(sentence->geometry(), units.ToPixels(QRect(10, 41, 202, 19)));
             QVERIFY(sentence->wordWrap());
             // Two lines: it does not fit on one, and both fit in its height.
-            const QRect needed = sentence->fontMetrics().boundingRect(
-                QRect(0, 0, sentence->width(), 1000), Qt::TextWordWrap, sentence->text());
+            const QRect needed = sentence->fontMetrics().boundingRect(QRect(0, 0, sentence->width(), 1000),
+                                                                      Qt::TextWordWrap, sentence->text());
             QVERIFY(needed.height() > sentence->fontMetrics().height());
             QVERIFY(needed.height() <= sentence->height());
 
@@ -153,8 +153,6 @@ void AboutBoxTest::mainWindowTakesNoInputMeanwhile() {
     QVERIFY(!m_app->HasEnded());
 }
 
-
-
 // The icon at the scale of the screen (QT_SCALE_FACTOR, as the tests at
 // other scales set it): the picture quildor.ico draws for that size, pixel
 // for pixel, not the 32-pixel one smoothed up.
@@ -175,8 +173,7 @@ void AboutBoxTest::iconDrawnForTheScale() {
         } while (reader.jumpToNextImage());
         QVERIFY2(!drawn.isNull(), qPrintable(QStringLiteral("quildor.ico draws no %1-pixel icon").arg(pixels)));
         drawn.setDevicePixelRatio(scale);
-        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32),
-                 drawn.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
     });
 }
 

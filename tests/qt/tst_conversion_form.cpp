@@ -88,9 +88,7 @@ private:
     std::unique_ptr<WorkFolder> m_dir;
 };
 
-void ConversionFormTest::init() {
-    m_dir = std::make_unique<WorkFolder>();
-}
+void ConversionFormTest::init() { m_dir = std::make_unique<WorkFolder>(); }
 
 void ConversionFormTest::cleanup() {
     FlushDeferredDeletes();
@@ -126,8 +124,8 @@ void ConversionFormTest::controlsStandAtTemplatePlaces() {
     // and the line height.
     const QFontMetrics metrics(view->Form()->font());
     QCOMPARE(units.baseY(), metrics.ascent() + metrics.descent());
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     QVERIFY(std::abs(units.baseX() * 52 - letters) <= 26);
 
     QCOMPARE(view->Form()->size(), units.ToPixels(QSize(249, 120)));
@@ -142,8 +140,7 @@ void ConversionFormTest::controlsStandAtTemplatePlaces() {
             QCOMPARE(label->text(), QString::fromLatin1(control.text));
             QCOMPARE(label->pos(), place.topLeft());
             // Never cut short.
-            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()) ||
-                    label->wordWrap());
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()) || label->wordWrap());
         } else {
             QCOMPARE(view->GetDlgItem(control.id)->geometry(), place);
         }
@@ -241,16 +238,16 @@ void ConversionFormTest::pasteKeepsWhatFits_data() {
     const QString a38 = QStringLiteral("a").repeated(38);
     const QString b38 = QStringLiteral("b").repeated(38);
     const QString smiley = QStringLiteral("\U0001F600");  // four bytes, two UTF-16 units
-    QTest::newRow("ASCII up to the limit") << IDC_DESCRIPTION << x70 << 70 << 0 << QStringLiteral("abcdefghij")
-                                           << x70 + QStringLiteral("abcdefgh") << 78;
+    QTest::newRow("ASCII up to the limit")
+        << IDC_DESCRIPTION << x70 << 70 << 0 << QStringLiteral("abcdefghij") << x70 + QStringLiteral("abcdefgh") << 78;
     QTest::newRow("two-byte, whole characters only")
         << IDC_DESCRIPTION << x75 << 75 << 0 << QStringLiteral("\u00e9\u00e9\u00e9") << x75 + QStringLiteral("\u00e9")
         << 76;
-    QTest::newRow("three-byte, target box") << IDC_TARGET_FILE << t250 << 250 << 0
-                                            << QStringLiteral("\u20ac\u20ac\u20ac") << t250 + QStringLiteral("\u20ac")
-                                            << 251;
-    QTest::newRow("surrogate pairs kept whole") << IDC_DESCRIPTION << x70 << 70 << 0 << smiley.repeated(3)
-                                                << x70 + smiley.repeated(2) << 74;
+    QTest::newRow("three-byte, target box")
+        << IDC_TARGET_FILE << t250 << 250 << 0 << QStringLiteral("\u20ac\u20ac\u20ac")
+        << t250 + QStringLiteral("\u20ac") << 251;
+    QTest::newRow("surrogate pairs kept whole")
+        << IDC_DESCRIPTION << x70 << 70 << 0 << smiley.repeated(3) << x70 + smiley.repeated(2) << 74;
     QTest::newRow("half a pair would fit") << IDC_DESCRIPTION << x75 << 75 << 0 << smiley << x75 << 75;
     QTest::newRow("into the middle, the rest kept")
         << IDC_DESCRIPTION << a38 + b38 << 38 << 0 << QStringLiteral("XYZ") << a38 + QStringLiteral("XY") + b38 << 40;
@@ -324,8 +321,7 @@ void ConversionFormTest::contextMenuEntriesWork_data() {
                          << QStringLiteral("bc");
     QTest::newRow("Copy") << abcd << 1 << 2 << QStringList{"Copy"} << abcd << QStringLiteral("bc")
                           << QStringLiteral("bc");
-    QTest::newRow("Paste") << abcd << 2 << 0 << QStringList{"Paste"} << QStringLiteral("abclipcd") << QString()
-                           << clip;
+    QTest::newRow("Paste") << abcd << 2 << 0 << QStringList{"Paste"} << QStringLiteral("abclipcd") << QString() << clip;
     QTest::newRow("Paste, up to the limit")
         << QStringLiteral("x").repeated(76) << 76 << 0 << QStringList{"Paste"}
         << QStringLiteral("x").repeated(76) + QStringLiteral("cl") << QString() << clip;
@@ -396,8 +392,8 @@ void ConversionFormTest::takeChecksLengthsInOrder_data() {
     QTest::newRow("both at their limits") << 78 << 255 << QString() << 0;
     QTest::newRow("description too long")
         << 79 << 300 << QStringLiteral("Please enter no more than 78 characters.") << IDC_DESCRIPTION;
-    QTest::newRow("target too long")
-        << 10 << 256 << QStringLiteral("Please enter no more than 255 characters.") << IDC_TARGET_FILE;
+    QTest::newRow("target too long") << 10 << 256 << QStringLiteral("Please enter no more than 255 characters.")
+                                     << IDC_TARGET_FILE;
 }
 
 void ConversionFormTest::takeChecksLengthsInOrder() {
@@ -508,9 +504,9 @@ void ConversionFormTest::oneWholeConversion() {
     QCOMPARE(recorder.Texts(), QStringList{kComplete});
     QCOMPARE(recorder.boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(recorder.boxes[0].caption, QStringLiteral("Quildor Windows Application"));
-    QCOMPARE(ReadAll(m_dir->filePath(QStringLiteral("reinf.inp"))),
-             RebarFile(QStringLiteral("Culvert 12 - Pr\u00fcfung"),
-                       {kMainBoxHeader, QString::fromLatin1(kSampleDataLine)}));
+    QCOMPARE(
+        ReadAll(m_dir->filePath(QStringLiteral("reinf.inp"))),
+        RebarFile(QStringLiteral("Culvert 12 - Pr\u00fcfung"), {kMainBoxHeader, QString::fromLatin1(kSampleDataLine)}));
     QVERIFY(app->HasEnded());
     QCOMPARE(app->ExitCode(), 0);
     FlushDeferredDeletes();
@@ -522,8 +518,8 @@ void ConversionFormTest::warningsLeaveFormOpen_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
     QTest::newRow("no target name") << true << QString() << QStringLiteral("Target filename must be entered");
-    QTest::newRow("no target name, no table") << false << QString()
-                                               << QStringLiteral("Target filename must be entered");
+    QTest::newRow("no target name, no table")
+        << false << QString() << QStringLiteral("Target filename must be entered");
     QTest::newRow("no table") << false << QStringLiteral("missing/dir/out.inp")
                               << QStringLiteral("Cannot find REINF.PRN input file");
     QTest::newRow("target cannot be made")

@@ -65,8 +65,8 @@ void ExitStatusTest::everyEndGivesZero_data() {
     QTest::newRow("close button") << QStringList{QStringLiteral("close")} << QString();
     QTest::newRow("Alt+F4") << QStringList{QStringLiteral("alt-f4")} << QString();
     QTest::newRow("end of session") << QStringList{QStringLiteral("session")} << QString();
-    QTest::newRow("File > Exit, started in its folder") << QStringList{QStringLiteral("exit"), QStringLiteral(".")}
-                                                       << QString();
+    QTest::newRow("File > Exit, started in its folder")
+        << QStringList{QStringLiteral("exit"), QStringLiteral(".")} << QString();
     QTest::newRow("no window") << QStringList{QStringLiteral("no-window")}
                                << QStringLiteral("box: Failed to create empty document.\n");
 }
@@ -101,21 +101,22 @@ void ExitStatusTest::startsInTheFolderItIsGiven_data() {
     const QString usage = QStringLiteral(
         "box: Usage: quildor FOLDER\n\nStarts Quildor with FOLDER as its current folder, where it reads "
         "REINF.PRN. FOLDER may also be a REINF.PRN file: Quildor then starts in its folder.\n");
-    const QString refused = QStringLiteral("box: Quildor cannot be started in %2: it is neither a folder nor a "
-                                           "REINF.PRN file.\n");
+    const QString refused = QStringLiteral(
+        "box: Quildor cannot be started in %2: it is neither a folder nor a "
+        "REINF.PRN file.\n");
     QTest::newRow("a folder") << QStringList{QStringLiteral("Box culvert 12")}
                               << QStringLiteral("source: %1/Box culvert 12/reinf.prn\n") << 0;
     QTest::newRow("a folder by its whole path") << QStringList{QStringLiteral("%1/Box culvert 12/")}
                                                 << QStringLiteral("source: %1/Box culvert 12/reinf.prn\n") << 0;
     QTest::newRow("a REINF.PRN in any case") << QStringList{QStringLiteral("Box culvert 12/Reinf.Prn")}
                                              << QStringLiteral("source: %1/Box culvert 12/reinf.prn\n") << 0;
-    QTest::newRow("a REINF.PRN, no folder named") << QStringList{QStringLiteral("reinf.prn")}
-                                                  << QStringLiteral("source: %1/reinf.prn\n") << 0;
-    QTest::newRow("another file") << QStringList{QStringLiteral("notes.txt")} << refused.arg(QStringLiteral("notes.txt"))
-                                  << 1;
-    QTest::newRow("a folder named like the table") << QStringList{QStringLiteral("reinf.prn.d/REINF.PRN")}
-                                                   << QStringLiteral("source: %1/reinf.prn.d/REINF.PRN/reinf.prn\n")
-                                                   << 0;
+    QTest::newRow("a REINF.PRN, no folder named")
+        << QStringList{QStringLiteral("reinf.prn")} << QStringLiteral("source: %1/reinf.prn\n") << 0;
+    QTest::newRow("another file") << QStringList{QStringLiteral("notes.txt")}
+                                  << refused.arg(QStringLiteral("notes.txt")) << 1;
+    QTest::newRow("a folder named like the table")
+        << QStringList{QStringLiteral("reinf.prn.d/REINF.PRN")}
+        << QStringLiteral("source: %1/reinf.prn.d/REINF.PRN/reinf.prn\n") << 0;
     QTest::newRow("nothing there") << QStringList{QStringLiteral("Box culvert 13")}
                                    << refused.arg(QStringLiteral("Box culvert 13")) << 1;
     QTest::newRow("a REINF.PRN that is not there") << QStringList{QStringLiteral("Box culvert 13/REINF.PRN")}
@@ -124,8 +125,7 @@ void ExitStatusTest::startsInTheFolderItIsGiven_data() {
     QTest::newRow("two folders") << QStringList{QStringLiteral("."), QStringLiteral("Box culvert 12")} << usage << 2;
     // Were Qt given "-platform xcb", it would look for a display that is not
     // there and give up.
-    QTest::newRow("Qt's own options") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << usage
-                                      << 2;
+    QTest::newRow("Qt's own options") << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb")} << usage << 2;
     QTest::newRow("an option alone") << QStringList{QStringLiteral("--help")} << refused.arg(QStringLiteral("--help"))
                                      << 1;
 }
@@ -139,7 +139,8 @@ void ExitStatusTest::startsInTheFolderItIsGiven() {
     QVERIFY(QDir(top).mkpath(QStringLiteral("Box culvert 12")));
     QVERIFY(QDir(top).mkpath(QStringLiteral("reinf.prn.d/REINF.PRN")));
     WriteTable(top + QStringLiteral("/Box culvert 12"), {QString::fromLatin1(kSampleTableLine)});
-    QVERIFY(QFile::rename(top + QStringLiteral("/Box culvert 12/reinf.prn"), top + QStringLiteral("/Box culvert 12/Reinf.Prn")));
+    QVERIFY(QFile::rename(top + QStringLiteral("/Box culvert 12/reinf.prn"),
+                          top + QStringLiteral("/Box culvert 12/Reinf.Prn")));
     WriteTable(top, {QString::fromLatin1(kSampleTableLine)});
     QFile notes(top + QStringLiteral("/notes.txt"));
     QVERIFY(notes.open(QIODevice::WriteOnly));

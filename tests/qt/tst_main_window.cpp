@@ -140,9 +140,7 @@ private:
     std::unique_ptr<WorkFolder> m_dir;
 };
 
-void MainWindowTest::init() {
-    m_dir = std::make_unique<WorkFolder>();
-}
+void MainWindowTest::init() { m_dir = std::make_unique<WorkFolder>(); }
 
 void MainWindowTest::cleanup() {
     FlushDeferredDeletes();
@@ -369,8 +367,8 @@ void MainWindowTest::chooserPlacement_data() {
                                     << QRect(200, 225, 600, 400);
     QTest::newRow("narrowed at the left edge") << QRect(98, 98, 404, 254) << QSize(628, 412) << QSize(327, 182)
                                                << QRect(0, 0, 800, 600) << QRect(0, 19, 600, 412);
-    QTest::newRow("lowered at the top edge") << QRect(400, 20, 400, 250) << QSize(600, 400) << QSize(300, 200)
-                                             << screen << QRect(300, 0, 600, 290);
+    QTest::newRow("lowered at the top edge")
+        << QRect(400, 20, 400, 250) << QSize(600, 400) << QSize(300, 200) << screen << QRect(300, 0, 600, 290);
     QTest::newRow("at its smallest, moved onto the screen")
         << QRect(1000, 800, 400, 250) << QSize(600, 400) << QSize(300, 200) << screen << QRect(980, 824, 300, 200);
 }
@@ -402,8 +400,9 @@ void MainWindowTest::choosersOpenCentredOnMainWindow() {
                        QCOMPARE(chooser->parentWidget(), static_cast<QWidget*>(frame));
                        const QRect place = chooser->frameGeometry();
                        const QPoint offCentre = place.center() - frame->frameGeometry().center();
-                       QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
-                                qPrintable(QStringLiteral("%1, %2 from the centre").arg(offCentre.x()).arg(offCentre.y())));
+                       QVERIFY2(
+                           std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+                           qPrintable(QStringLiteral("%1, %2 from the centre").arg(offCentre.x()).arg(offCentre.y())));
                        QVERIFY(frame->screen()->availableGeometry().contains(place));
                    });
     QVERIFY(!app->HasEnded());
@@ -454,8 +453,7 @@ void MainWindowTest::shortcutTableLookup() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, command);
-    const std::optional<int> found =
-        quildor::shell::LookUpShortcut(key, Qt::KeyboardModifiers::fromInt(modifiers));
+    const std::optional<int> found = quildor::shell::LookUpShortcut(key, Qt::KeyboardModifiers::fromInt(modifiers));
     QCOMPARE(found.value_or(0), command);
 }
 
@@ -571,8 +569,9 @@ void MainWindowTest::messageBoxesShowWholeCaption() {
                                 qPrintable(QStringLiteral("%1 < %2").arg(box->frameGeometry().width()).arg(needed)));
                        // Still centred on the main window.
                        const QPoint offCentre = box->frameGeometry().center() - frame->frameGeometry().center();
-                       QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
-                                qPrintable(QStringLiteral("%1, %2 from the centre").arg(offCentre.x()).arg(offCentre.y())));
+                       QVERIFY2(
+                           std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+                           qPrintable(QStringLiteral("%1, %2 from the centre").arg(offCentre.x()).arg(offCentre.y())));
                    });
 }
 
@@ -590,7 +589,8 @@ void MainWindowTest::dialogButtonsShowNoIcons() {
     CMainFrame* frame = app->MainWindow();
     const auto open = [&] {
         if (dialog == QLatin1String("message"))
-            quildor::shell::ShowMessage(QStringLiteral("Target filename must be entered"), quildor::MessageIcon::Warning);
+            quildor::shell::ShowMessage(QStringLiteral("Target filename must be entered"),
+                                        quildor::MessageIcon::Warning);
         else if (dialog == QLatin1String("chooser"))
             QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
         else
@@ -616,10 +616,12 @@ void MainWindowTest::failureInCommandShowsStopBox() {
     QFETCH(QString, text);
     MessageRecorder recorder;
     auto app = StartApp();
-    quildor::form::RunCommand([kind] {
-        if (kind == 1) throw std::bad_alloc();
-        throw quildor::FileFailure(quildor::FileFailure::Cause::Unknown, "/data/reinf.prn");
-    }, quildor::shell::ShowFailure);
+    quildor::form::RunCommand(
+        [kind] {
+            if (kind == 1) throw std::bad_alloc();
+            throw quildor::FileFailure(quildor::FileFailure::Cause::Unknown, "/data/reinf.prn");
+        },
+        quildor::shell::ShowFailure);
     QCOMPARE(recorder.boxes.size(), std::size_t(1));
     QCOMPARE(recorder.boxes[0].text, text);
     QCOMPARE(recorder.boxes[0].icon, QMessageBox::Critical);

@@ -81,9 +81,10 @@ void TableCheckTest::noAnswerWritesNothingAndAsksAgain_data() {
     QTest::addColumn<QStringList>("table");
     QTest::addColumn<QString>("question");
     QTest::newRow("one finding") << QStringList{QString::fromLatin1(kSampleTableLine), QStringLiteral("1 1O1 7")}
-                                 << QStringLiteral("1 line of reinf.prn looks wrong:\n\n"
-                                                   "line 2, column 4: reading stopped at 'O': no number starts "
-                                                   "there; fields 3 to 16 read as 0\n\nConvert anyway?");
+                                 << QStringLiteral(
+                                        "1 line of reinf.prn looks wrong:\n\n"
+                                        "line 2, column 4: reading stopped at 'O': no number starts "
+                                        "there; fields 3 to 16 read as 0\n\nConvert anyway?");
     QStringList twelve;
     QString listed;
     for (int line = 1; line <= 12; ++line) {
@@ -138,8 +139,8 @@ void TableCheckTest::noAnswerWritesNothingAndAsksAgain() {
 }
 
 void TableCheckTest::yesWritesWhatTheCommandLineWrites() {
-    WriteTable(m_dir->path(), {QString::fromLatin1(kSampleTableLine), QStringLiteral("1,5 102"),
-                               QStringLiteral("1 103 0 12345 x")});
+    WriteTable(m_dir->path(),
+               {QString::fromLatin1(kSampleTableLine), QStringLiteral("1,5 102"), QStringLiteral("1 103 0 12345 x")});
     const QByteArray expected = Converted(m_dir->path(), "Culvert 12");
     MessageRecorder recorder;
     recorder.answer = QMessageBox::Yes;
@@ -213,8 +214,10 @@ void TableCheckTest::eachFindingOnOneLine() {
         seen = label != nullptr;
         if (label) {
             const QFontMetrics metrics(label->font());
-            laid = metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
-                                        Qt::AlignLeft | Qt::TextWordWrap, label->text()).height();
+            laid = metrics
+                       .boundingRect(QRect(0, 0, label->contentsRect().width(), 100000),
+                                     Qt::AlignLeft | Qt::TextWordWrap, label->text())
+                       .height();
             whole = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, label->text()).height();
             height = label->height();
             onScreen = box->screen()->availableGeometry().contains(box->geometry());

@@ -55,7 +55,8 @@ TEST(RcTables, EachFormOfTheScriptBecomesItsTableRow) {
              "    {IDOK_COMMAND, ControlKind::DefaultPushButton, \"OK\", 176, 6, 32, 14, 0x50030001},\n",
              "    {-1, ControlKind::StaticText, ABOUT_LINE, 40, 10, 119, 8, 0x50020000},\n",
              "    {IDC_TARGET_FILE, ControlKind::EditBox, \"\", 5, 47, 189, 12, 0x50810080},\n",
-             "    {IDD_ABOUT, 0x80C800C0, \"Say \\\"hi\\\"\", \"MS Sans Serif\", 8, 34, 22, 217, 64, kDialog0Controls, 4},\n",
+             "    {IDD_ABOUT, 0x80C800C0, \"Say \\\"hi\\\"\", \"MS Sans Serif\", 8, 34, 22, 217, 64, kDialog0Controls, "
+             "4},\n",
              "    {IDR_MAIN, \"a\\nb\\\\c\"},\n",
              "    {AFX_IDS_APP_TITLE, \"Title\"},\n",
          })
@@ -86,7 +87,10 @@ TEST(RcTables, AnythingElseStopsTheBuildWithItsLine) {
          "line 3: a key flag the window does not know: NOINVERT"},
         {"a resource it does not know", "7 BITMAP \"picture.bmp\"\n", "line 1: a resource the window does not know"},
         {"a directive", "#define IDX 4\n", "line 1: unexpected directive #define IDX 4"},
-        {"a text beyond ASCII", "STRINGTABLE\nBEGIN\n  2 \"Br\xC3\xBC" "cke\"\nEND\n", "only printable ASCII"},
+        {"a text beyond ASCII",
+         "STRINGTABLE\nBEGIN\n  2 \"Br\xC3\xBC"
+         "cke\"\nEND\n",
+         "only printable ASCII"},
     };
     for (const Refused& c : cases) {
         const Made made = MakeTables(c.script);

@@ -90,8 +90,7 @@ ProcessResult Process::Wait() {
     State& s = *m_state;
     if (s.ended) return s.result;
     int status = 0;
-    while (::waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {}
     s.ended = true;
     s.result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     s.result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

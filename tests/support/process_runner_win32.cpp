@@ -50,7 +50,8 @@ std::wstring EnvironmentWith(const std::vector<std::string>& added) {
     for (const std::string& variable : added) {
         const std::wstring wide = PathFromUtf8(variable).wstring();
         const std::wstring name = wide.substr(0, wide.find(L'=') + 1);
-        std::erase_if(entries, [&](const std::wstring& e) { return _wcsnicmp(e.c_str(), name.c_str(), name.size()) == 0; });
+        std::erase_if(entries,
+                      [&](const std::wstring& e) { return _wcsnicmp(e.c_str(), name.c_str(), name.size()) == 0; });
         entries.push_back(wide);
     }
     std::wstring environment;

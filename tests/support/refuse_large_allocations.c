@@ -10,7 +10,6 @@
 #include <stddef.h>
 #include <stdlib.h>
 
-
 /* Read at each request: getenv allocates nothing. */
 static size_t Large(void) {
     const char* from = getenv("REFUSE_ALLOCATIONS_FROM");

@@ -74,8 +74,8 @@ TempDir::~TempDir() {
     const fs::path current = fs::current_path(error);
     const std::string inside = Utf8(m_path);
     if (!error && Utf8(current).rfind(inside, 0) == 0) fs::current_path(fs::temp_directory_path(), error);
-    for (auto it = fs::recursive_directory_iterator(m_path, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(m_path, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
         if (!it->is_symlink(error)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
         }

@@ -44,8 +44,7 @@ std::wstring TextOf(HWND control) {
     // WM_GETTEXT reaches a control of another process, where GetWindowText
     // would not.
     wchar_t text[1024] = {};
-    ::SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                          nullptr);
+    ::SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
     return text;
 }
 
@@ -69,8 +68,7 @@ HWND ControlOf(HWND window, int id) {
 
 std::string Narrow(const std::wstring& text) {
     std::string out(text.size() * 4 + 1, '\0');
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), int(out.size()), nullptr,
-                                        nullptr);
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), int(out.size()), nullptr, nullptr);
     out.resize(n > 0 ? n - 1 : 0);
     return out;
 }
@@ -122,9 +120,10 @@ int main() {
     int argc = 0;
     wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     const std::wstring command = argc > 1 ? argv[1] : L"";
-    const Check check = command == L"focus" ? HasFocus : command == L"text" ? HoldsText
-                        : command == L"gone"                                ? IsGone
-                                                                            : nullptr;
+    const Check check = command == L"focus"  ? HasFocus
+                        : command == L"text" ? HoldsText
+                        : command == L"gone" ? IsGone
+                                             : nullptr;
     const bool fits = command == L"focus" ? argc == 3 || argc == 4 : argc == (command == L"text" ? 5 : 3);
     if (!check || !fits) {
         std::fputs("usage: window_probe focus TITLE [ID] | text TITLE ID TEXT | gone TITLE\n", stderr);

@@ -149,11 +149,9 @@ struct TypingCase {
 TEST_F(ConversionForm, TypingStopsAtTheLimitsCountedAsTheFieldCountsThem) {
     // The description counts bytes of the code page (1252 here): one each.
     const TypingCase cases[] = {
-        {IDC_DESCRIPTION, L"a", 78},
-        {IDC_DESCRIPTION, L"\u00e9", 78},
-        {IDC_TARGET_FILE, L"t", 255},
-        {IDC_TARGET_FILE, L"\u20ac", 255},
-        {IDC_TARGET_FILE, L"\U0001F600", 127},  // a pair of units each, never half of one
+        {IDC_DESCRIPTION, L"a", 78},       {IDC_DESCRIPTION, L"\u00e9", 78},      {IDC_TARGET_FILE, L"t", 255},
+        {IDC_TARGET_FILE, L"\u20ac", 255}, {IDC_TARGET_FILE, L"\U0001F600", 127},  // a pair of units each, never half
+                                                                                   // of one
     };
     auto app = StartApp();
     for (const TypingCase& c : cases) {
@@ -205,7 +203,8 @@ TEST_F(ConversionForm, APasteKeepsTheWholeCharactersThatFit) {
     const PasteCase cases[] = {
         {"up to the limit", IDC_DESCRIPTION, x70, 70, 70, L"abcdefghij", x70 + L"abcdefgh"},
         {"into the middle", IDC_DESCRIPTION, a38 + b38, 38, 38, L"XYZ", a38 + L"XY" + b38},
-        {"over a selection", IDC_DESCRIPTION, x78, 10, 15, L"0123456789", x78.substr(0, 10) + L"01234" + x78.substr(15)},
+        {"over a selection", IDC_DESCRIPTION, x78, 10, 15, L"0123456789",
+         x78.substr(0, 10) + L"01234" + x78.substr(15)},
         {"the first line", IDC_DESCRIPTION, L"", 0, 0, L"one\r\ntwo", L"one"},
         {"pairs kept whole", IDC_TARGET_FILE, t250, 250, 250, smiley + smiley + smiley, t250 + smiley + smiley},
         {"full box", IDC_TARGET_FILE, t250 + L"ttttt", 3, 3, L"z", t250 + L"ttttt"},
@@ -404,8 +403,9 @@ TEST_F(ConversionForm, AWholeConversionByKeysWritesTheFileReportsAndEnds) {
     EXPECT_EQ(recorder.boxes[0].caption, kAppTitle);
     EXPECT_EQ(recorder.boxes[0].owner, frame);
     // The description in the code page: one byte for the u with umlaut.
-    EXPECT_EQ(ReadFile(m_dir / "reinf.inp"),
-              RebarFile("Culvert 12 - Pr\xFC" "fung", {kMainBoxHeader, kSampleDataLine}));
+    EXPECT_EQ(ReadFile(m_dir / "reinf.inp"), RebarFile("Culvert 12 - Pr\xFC"
+                                                       "fung",
+                                                       {kMainBoxHeader, kSampleDataLine}));
     EXPECT_TRUE(app->HasEnded());
     EXPECT_EQ(app->LoopEnd(), std::optional<int>(0));
     EXPECT_FALSE(::IsWindow(frame));
@@ -500,7 +500,8 @@ TEST_F(ConversionForm, TwoBrowsesStoreTheFolderTheFirstLeftCurrent) {
     Click(*app, IDC_BROWSE);
     EXPECT_EQ(app->View()->m_szWorkDir, folderF.str());
     // The source box still shows where the program started.
-    EXPECT_EQ(Text(Control(*app, IDC_SOURCE_FILE)), quildor::WideFromUtf8(quildor::testing::Utf8(m_dir.path()) + "\\reinf.prn"));
+    EXPECT_EQ(Text(Control(*app, IDC_SOURCE_FILE)),
+              quildor::WideFromUtf8(quildor::testing::Utf8(m_dir.path()) + "\\reinf.prn"));
 }
 
 TEST_F(ConversionForm, EnterAndEscapeInTheFormStartNothing) {
@@ -596,7 +597,9 @@ TEST_F(ConversionForm, TheFormScrollsInAClientAreaSmallerThanItself) {
 
 TEST_F(ConversionForm, NamesAndPathsInAnyScriptReachTheRunWhole) {
     WorkFolder dir;
-    const fs::path folder = dir / "Br\xC3\xBC" "cke \xD0\x9C\xD0\xBE\xD1\x81\xD1\x82";
+    const fs::path folder = dir /
+                            "Br\xC3\xBC"
+                            "cke \xD0\x9C\xD0\xBE\xD1\x81\xD1\x82";
     fs::create_directory(folder);
     fs::current_path(folder);
     WriteTable(folder, {kSampleTableLine});
@@ -606,7 +609,8 @@ TEST_F(ConversionForm, NamesAndPathsInAnyScriptReachTheRunWhole) {
     SetText(*app, IDC_TARGET_FILE, L"\u00dcberbau \u041c.inp");
     Click(*app, IDC_CONVERT);
     EXPECT_EQ(recorder.Texts(), std::vector<std::wstring>{kComplete});
-    EXPECT_EQ(ReadFile(folder / quildor::testing::PathFromUtf8("\xC3\x9C" "berbau \xD0\x9C.inp")),
+    EXPECT_EQ(ReadFile(folder / quildor::testing::PathFromUtf8("\xC3\x9C"
+                                                               "berbau \xD0\x9C.inp")),
               RebarFile("", {kMainBoxHeader, kSampleDataLine}));
 }
 

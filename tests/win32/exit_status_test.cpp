@@ -37,11 +37,8 @@ struct CloseCase {
 TEST(ExitStatus, EveryClosePathEndsTheProgramWithZero) {
     const std::vector<std::string> arguments = {"-platform", "xcb", "reinf.inp", "/?", "--help"};
     const CloseCase cases[] = {
-        {"File > Exit", {}},
-        {"close button", {}},
-        {"close request", arguments},
-        {"end of session", {}},
-        {"File > Exit", arguments},
+        {"File > Exit", {}},    {"close button", {}},       {"close request", arguments},
+        {"end of session", {}}, {"File > Exit", arguments},
     };
     for (const CloseCase& c : cases) {
         TempDir folder;

@@ -336,10 +336,18 @@ struct KeyCase {
 
 TEST_F(MainWindow, TheShortcutTableSwallowsTheEditKeysBeforeTheBoxSeesThem) {
     const KeyCase cases[] = {
-        {"Ctrl+C", 'C', kCtrl},           {"Ctrl+X", 'X', kCtrl},           {"Ctrl+V", 'V', kCtrl},
-        {"Ctrl+Z", 'Z', kCtrl},           {"Alt+Backspace", VK_BACK, kAlt}, {"Shift+Delete", VK_DELETE, kShift},
-        {"Ctrl+Insert", VK_INSERT, kCtrl}, {"Shift+Insert", VK_INSERT, kShift}, {"F6", VK_F6, kNone},
-        {"Shift+F6", VK_F6, kShift},      {"F1", VK_F1, kNone},             {"Ctrl+S", 'S', kCtrl},
+        {"Ctrl+C", 'C', kCtrl},
+        {"Ctrl+X", 'X', kCtrl},
+        {"Ctrl+V", 'V', kCtrl},
+        {"Ctrl+Z", 'Z', kCtrl},
+        {"Alt+Backspace", VK_BACK, kAlt},
+        {"Shift+Delete", VK_DELETE, kShift},
+        {"Ctrl+Insert", VK_INSERT, kCtrl},
+        {"Shift+Insert", VK_INSERT, kShift},
+        {"F6", VK_F6, kNone},
+        {"Shift+F6", VK_F6, kShift},
+        {"F1", VK_F1, kNone},
+        {"Ctrl+S", 'S', kCtrl},
     };
     for (const KeyCase& c : cases) {
         MessageRecorder recorder;
@@ -348,7 +356,7 @@ TEST_F(MainWindow, TheShortcutTableSwallowsTheEditKeysBeforeTheBoxSeesThem) {
         const HWND description = Control(*app, IDC_DESCRIPTION);
         ::SetFocus(description);
         TypeText(*app, L"abc");
-        TypeText(*app, L"d");  // an undo step to take back
+        TypeText(*app, L"d");                          // an undo step to take back
         ::SendMessageW(description, EM_SETSEL, 1, 3);  // "bc" selected
         SetClipboardText(L"on the clipboard");
 
@@ -380,8 +388,8 @@ TEST_F(MainWindow, KeysThatAreNoShortcutsReachTheBox) {
 }
 
 TEST_F(MainWindow, EveryClosePathEndsTheLoopWithZeroAskingNothing) {
-    const char* paths[] = {"File > Exit", "Alt+F then X", "close button", "Alt+F4", "Alt+F4 in an edit box",
-                           "end of session"};
+    const char* paths[] = {"File > Exit", "Alt+F then X",          "close button",
+                           "Alt+F4",      "Alt+F4 in an edit box", "end of session"};
     for (const char* path : paths) {
         WorkFolder dir;
         MessageRecorder recorder;
@@ -494,7 +502,8 @@ TEST_F(MainWindow, AFailureLeavingACommandIsShownWithItsTextAndTheStopIcon) {
     MessageRecorder recorder;
     auto app = StartApp();
     quildor::form::RunCommand(
-        [] { throw quildor::FileFailure(quildor::FileFailure::Cause::DiskFull, "C:\\Jobs\\reinf.inp"); }, quildor::shell::ShowFailure);
+        [] { throw quildor::FileFailure(quildor::FileFailure::Cause::DiskFull, "C:\\Jobs\\reinf.inp"); },
+        quildor::shell::ShowFailure);
     quildor::form::RunCommand([] { throw 7; }, quildor::shell::ShowFailure);
     EXPECT_EQ(recorder.Texts(),
               (std::vector<std::wstring>{L"Disk full while accessing C:\\Jobs\\reinf.inp.", L"Out of memory."}));

@@ -141,15 +141,15 @@ TEST(Resources, TheFormTemplate) {
     EXPECT_EQ(form.pointSize, 8);
     EXPECT_EQ(form.face, L"MS Sans Serif");
     ExpectControls(form, {
-        {0x50020000, 5, 36, 129, 8, -1, L"#130", L"Enter Filename for use by Rebar (*.inp)"},
-        {0x50810080, 5, 47, 189, 12, IDC_TARGET_FILE, L"#129", L""},
-        {0x50010000, 198, 47, 30, 14, IDC_BROWSE, L"#128", L"&Browse"},
-        {0x50020000, 4, 64, 100, 10, -1, L"#130", L"Rebar Project Description"},
-        {0x50810080, 5, 74, 223, 12, IDC_DESCRIPTION, L"#129", L""},
-        {0x50010000, 59, 96, 123, 14, IDC_CONVERT, L"#128", L"Con&vert Data"},
-        {0x50020000, 5, 7, 107, 8, -1, L"#130", L"Filename from Mathcad: Reinf.prn"},
-        {0x58810080, 5, 19, 223, 14, IDC_SOURCE_FILE, L"#129", L""},
-    });
+                             {0x50020000, 5, 36, 129, 8, -1, L"#130", L"Enter Filename for use by Rebar (*.inp)"},
+                             {0x50810080, 5, 47, 189, 12, IDC_TARGET_FILE, L"#129", L""},
+                             {0x50010000, 198, 47, 30, 14, IDC_BROWSE, L"#128", L"&Browse"},
+                             {0x50020000, 4, 64, 100, 10, -1, L"#130", L"Rebar Project Description"},
+                             {0x50810080, 5, 74, 223, 12, IDC_DESCRIPTION, L"#129", L""},
+                             {0x50010000, 59, 96, 123, 14, IDC_CONVERT, L"#128", L"Con&vert Data"},
+                             {0x50020000, 5, 7, 107, 8, -1, L"#130", L"Filename from Mathcad: Reinf.prn"},
+                             {0x58810080, 5, 19, 223, 14, IDC_SOURCE_FILE, L"#129", L""},
+                         });
 }
 
 TEST(Resources, TheAboutTemplate) {
@@ -166,12 +166,12 @@ TEST(Resources, TheAboutTemplate) {
     EXPECT_EQ(about.pointSize, 8);
     EXPECT_EQ(about.face, L"MS Sans Serif");
     ExpectControls(about, {
-        {0x50000003, 11, 17, 20, 20, -1, L"#130", L"#2"},  // the icon IDR_MAIN
-        {0x50020000, 40, 10, 119, 8, -1, L"#130", L"Quildorv Application Version 2.2"},
-        {0x50030001, 176, 6, 32, 14, IDOK, L"#128", L"OK"},
-        {0x50020000, 10, 41, 202, 19, -1, L"#130",
-         L"Program Converts Mathcad Rebar output for use in MicroStation Rebar program"},
-    });
+                              {0x50000003, 11, 17, 20, 20, -1, L"#130", L"#2"},  // the icon IDR_MAIN
+                              {0x50020000, 40, 10, 119, 8, -1, L"#130", L"Quildorv Application Version 2.2"},
+                              {0x50030001, 176, 6, 32, 14, IDOK, L"#128", L"OK"},
+                              {0x50020000, 10, 41, 202, 19, -1, L"#130",
+                               L"Program Converts Mathcad Rebar output for use in MicroStation Rebar program"},
+                          });
 }
 
 TEST(Resources, TheShortcutTableHasThirteenVirtualKeys) {
@@ -184,9 +184,9 @@ TEST(Resources, TheShortcutTableHasThirteenVirtualKeys) {
         WORD key;
         WORD command;
     } expected[] = {
-        {FCONTROL, 'N', ID_FILE_NEW},      {FCONTROL, 'O', ID_FILE_OPEN},      {FCONTROL, 'S', ID_FILE_SAVE},
-        {FCONTROL, 'Z', ID_EDIT_UNDO},     {FCONTROL, 'X', ID_EDIT_CUT},       {FCONTROL, 'C', ID_EDIT_COPY},
-        {FCONTROL, 'V', ID_EDIT_PASTE},    {FALT, VK_BACK, ID_EDIT_UNDO},      {FSHIFT, VK_DELETE, ID_EDIT_CUT},
+        {FCONTROL, 'N', ID_FILE_NEW},        {FCONTROL, 'O', ID_FILE_OPEN},      {FCONTROL, 'S', ID_FILE_SAVE},
+        {FCONTROL, 'Z', ID_EDIT_UNDO},       {FCONTROL, 'X', ID_EDIT_CUT},       {FCONTROL, 'C', ID_EDIT_COPY},
+        {FCONTROL, 'V', ID_EDIT_PASTE},      {FALT, VK_BACK, ID_EDIT_UNDO},      {FSHIFT, VK_DELETE, ID_EDIT_CUT},
         {FCONTROL, VK_INSERT, ID_EDIT_COPY}, {FSHIFT, VK_INSERT, ID_EDIT_PASTE}, {0, VK_F6, ID_NEXT_PANE},
         {FSHIFT, VK_F6, ID_PREV_PANE},
     };
@@ -251,17 +251,20 @@ TEST(Resources, TheVersionBlock) {
     EXPECT_EQ(fixed->dwFileDateLS, 0u);
 
     WORD* translation = nullptr;
-    ASSERT_TRUE(::VerQueryValueW(copy.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                                 &length));
+    ASSERT_TRUE(
+        ::VerQueryValueW(copy.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4u);
     EXPECT_EQ(translation[0], 0x0409);
     EXPECT_EQ(translation[1], 0x04E4);
     const struct {
         const wchar_t* key;
         const wchar_t* value;
-    } strings[] = {{L"FileDescription", L"QUILDOR MFC Application"}, {L"FileVersion", L"1.1"},
-                   {L"InternalName", L"QUILDOR"},                    {L"OriginalFilename", L"QUILDOR.EXE"},
-                   {L"ProductName", L"QUILDOR"},                     {L"ProductVersion", L"1.1"}};
+    } strings[] = {{L"FileDescription", L"QUILDOR MFC Application"},
+                   {L"FileVersion", L"1.1"},
+                   {L"InternalName", L"QUILDOR"},
+                   {L"OriginalFilename", L"QUILDOR.EXE"},
+                   {L"ProductName", L"QUILDOR"},
+                   {L"ProductVersion", L"1.1"}};
     for (const auto& entry : strings) {
         const std::wstring path = std::wstring(L"\\StringFileInfo\\040904E4\\") + entry.key;
         wchar_t* value = nullptr;

@@ -136,28 +136,25 @@ TEST_F(TableCheck, TheBoxAnswersNoUnlessYesIsPressed) {
     // itself does not pass for a No.
     int ended = 0;
     const quildor::shell::MessagePresenter standard = quildor::shell::SetMessagePresenter({});
-    quildor::shell::SetMessagePresenter([&](const quildor::shell::MessageBoxRequest& request) {
-        return ended = standard(request);
-    });
+    quildor::shell::SetMessagePresenter(
+        [&](const quildor::shell::MessageBoxRequest& request) { return ended = standard(request); });
     for (const Case& c : cases) {
         bool answer = !c.yes;
         ended = 0;
         bool closeOffered = false;
         int defaultButton = 0;
-        const bool opened = WhileModalOpen([&] { answer = quildor::shell::AskYesNo("Convert anyway?"); },
-                                           [&](HWND box) {
-                                               const UINT state = ::GetMenuState(::GetSystemMenu(box, FALSE), SC_CLOSE,
-                                                                                 MF_BYCOMMAND);
-                                               closeOffered = state != static_cast<UINT>(-1) &&
-                                                              !(state & (MF_GRAYED | MF_DISABLED));
-                                               // The default button: the one that has the
-                                               // focus and is drawn as the default.
-                                               const HWND focus = ::GetFocus();
-                                               if (::GetParent(focus) == box &&
-                                                   (::GetWindowLongW(focus, GWL_STYLE) & BS_DEFPUSHBUTTON))
-                                                   defaultButton = ::GetDlgCtrlID(focus);
-                                               c.answer(box);
-                                           });
+        const bool opened =
+            WhileModalOpen([&] { answer = quildor::shell::AskYesNo("Convert anyway?"); },
+                           [&](HWND box) {
+                               const UINT state = ::GetMenuState(::GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND);
+                               closeOffered = state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+                               // The default button: the one that has the
+                               // focus and is drawn as the default.
+                               const HWND focus = ::GetFocus();
+                               if (::GetParent(focus) == box && (::GetWindowLongW(focus, GWL_STYLE) & BS_DEFPUSHBUTTON))
+                                   defaultButton = ::GetDlgCtrlID(focus);
+                               c.answer(box);
+                           });
         ASSERT_TRUE(opened) << c.name;
         EXPECT_EQ(ended, c.yes ? IDYES : IDNO) << c.name;
         EXPECT_EQ(answer, c.yes) << c.name;
@@ -180,39 +177,38 @@ TEST_F(TableCheck, TheQuestionShowsEachFindingOnOneLine) {
     bool buttonsInside = false;
     Place boxPlace{};
     Place centred{};
-    const bool opened =
-        WhileModalOpen([&] { quildor::shell::AskYesNo(question); },
-                       [&](HWND box) {
-                           const HWND text = ::GetDlgItem(box, 0xFFFF);
-                           const std::wstring shown = Text(text);
-                           textLines = static_cast<int>(std::count(shown.begin(), shown.end(), L'\n')) + 1;
-                           RECT place{};
-                           ::GetClientRect(text, &place);
-                           const HDC context = ::GetDC(text);
-                           const HGDIOBJ before = ::SelectObject(
-                               context, reinterpret_cast<HFONT>(::SendMessageW(text, WM_GETFONT, 0, 0)));
-                           TEXTMETRICW metrics{};
-                           ::GetTextMetricsW(context, &metrics);
-                           RECT laid{0, 0, place.right, 0};
-                           ::DrawTextW(context, shown.c_str(), -1, &laid,
-                                       DT_EXPANDTABS | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
-                           ::SelectObject(context, before);
-                           ::ReleaseDC(text, context);
-                           shownLines = laid.bottom / metrics.tmHeight;
-                           RECT client{};
-                           ::GetClientRect(box, &client);
-                           buttonsInside = true;
-                           for (int id : {IDYES, IDNO}) {
-                               RECT button{};
-                               ::GetWindowRect(::GetDlgItem(box, id), &button);
-                               ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
-                               buttonsInside = buttonsInside && button.left >= 0 && button.top >= 0 &&
-                                               button.right <= client.right && button.bottom <= client.bottom;
-                           }
-                           boxPlace = PlaceOf(box);
-                           centred = CentredPlace(box, app->MainWindow()->GetSafeHwnd());
-                           ::SendMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
-                       });
+    const bool opened = WhileModalOpen(
+        [&] { quildor::shell::AskYesNo(question); },
+        [&](HWND box) {
+            const HWND text = ::GetDlgItem(box, 0xFFFF);
+            const std::wstring shown = Text(text);
+            textLines = static_cast<int>(std::count(shown.begin(), shown.end(), L'\n')) + 1;
+            RECT place{};
+            ::GetClientRect(text, &place);
+            const HDC context = ::GetDC(text);
+            const HGDIOBJ before =
+                ::SelectObject(context, reinterpret_cast<HFONT>(::SendMessageW(text, WM_GETFONT, 0, 0)));
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(context, &metrics);
+            RECT laid{0, 0, place.right, 0};
+            ::DrawTextW(context, shown.c_str(), -1, &laid, DT_EXPANDTABS | DT_NOPREFIX | DT_WORDBREAK | DT_CALCRECT);
+            ::SelectObject(context, before);
+            ::ReleaseDC(text, context);
+            shownLines = laid.bottom / metrics.tmHeight;
+            RECT client{};
+            ::GetClientRect(box, &client);
+            buttonsInside = true;
+            for (int id : {IDYES, IDNO}) {
+                RECT button{};
+                ::GetWindowRect(::GetDlgItem(box, id), &button);
+                ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+                buttonsInside = buttonsInside && button.left >= 0 && button.top >= 0 && button.right <= client.right &&
+                                button.bottom <= client.bottom;
+            }
+            boxPlace = PlaceOf(box);
+            centred = CentredPlace(box, app->MainWindow()->GetSafeHwnd());
+            ::SendMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+        });
     ASSERT_TRUE(opened);
     // Widened to its longest line, and centred over the window.
     EXPECT_EQ(boxPlace, centred);

@@ -94,8 +94,7 @@ std::unique_ptr<TestApp> StartApp() {
         // than on the view it does not have. The thread's last error may
         // still be what the failed call left (the warning shown since may
         // have replaced it).
-        throw std::runtime_error("the program made no window (last error " + std::to_string(::GetLastError()) +
-                                 ")");
+        throw std::runtime_error("the program made no window (last error " + std::to_string(::GetLastError()) + ")");
     }
     app->Pump();
     if (CMainFrame* frame = app->MainWindow(); frame && frame->GetSafeHwnd()) {
@@ -113,9 +112,7 @@ namespace {
 void HoldModifiers(unsigned modifiers) {
     BYTE keys[256];
     ::GetKeyboardState(keys);
-    const auto hold = [&](int key, int left, bool down) {
-        keys[key] = keys[left] = down ? 0x80 : 0;
-    };
+    const auto hold = [&](int key, int left, bool down) { keys[key] = keys[left] = down ? 0x80 : 0; };
     hold(VK_CONTROL, VK_LCONTROL, modifiers & kCtrl);
     hold(VK_SHIFT, VK_LSHIFT, modifiers & kShift);
     hold(VK_MENU, VK_LMENU, modifiers & kAlt);

@@ -144,8 +144,7 @@ bool WhileModalOpen(const std::function<void()>& open, const std::function<void(
 // if it is left open.
 inline constexpr const wchar_t* kDialogClass = L"#32770";
 inline constexpr const wchar_t* kMenuClass = L"#32768";
-bool WhileOpen(const wchar_t* windowClass, const std::function<void()>& open,
-               const std::function<void(HWND)>& inspect);
+bool WhileOpen(const wchar_t* windowClass, const std::function<void()>& open, const std::function<void(HWND)>& inspect);
 
 // A control of Windows' own open chooser, by the number and window class
 // that the Explorer-style chooser gives it: cmb13 (0x47C) the name, cmb1

@@ -15,8 +15,7 @@ public:
         DiskFull,  // "Disk full while accessing %1."
     };
 
-    FileFailure(Cause cause, std::string fullPath, int systemError = 0,
-                std::string systemReason = {});
+    FileFailure(Cause cause, std::string fullPath, int systemError = 0, std::string systemReason = {});
 
     Cause cause() const noexcept { return m_cause; }
     const std::string& fullPath() const noexcept { return m_fullPath; }

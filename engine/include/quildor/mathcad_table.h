@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace quildor {
 
 // The Mathcad table, open for reading. It reads the file in text mode as the

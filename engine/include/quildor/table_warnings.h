@@ -34,8 +34,8 @@ std::uint32_t OwnOverflowingFields(std::uint32_t overflowing, bool continuation)
 // The warnings for one table line: reading stopped at a character that
 // cannot begin a number, more than sixteen numbers, values wider than their
 // columns. `printed` is the record as its data line shows it. In column order.
-std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, const ReinforcementRecord& printed,
-                                         bool continuation, const RecordDiagnostics& diagnostics);
+std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, const ReinforcementRecord& printed, bool continuation,
+                                         const RecordDiagnostics& diagnostics);
 
 // Collects the warnings of a run; with `strict`, a run with warnings writes
 // nothing. It holds the first few in memory as they are, and all of them a
@@ -80,10 +80,10 @@ private:
     std::size_t m_count = 0;
     std::size_t m_lineCount = 0;
     std::vector<TableWarning> m_first;
-    std::size_t m_spillAt;           // records held before they go to the scratch file
-    std::string m_records;           // the latest, as records
-    std::size_t m_lastLine = 0;      // the line of the latest record
-    std::unique_ptr<Spill> m_spill;  // the earlier ones, when there are many
+    std::size_t m_spillAt;              // records held before they go to the scratch file
+    std::string m_records;              // the latest, as records
+    std::size_t m_lastLine = 0;         // the line of the latest record
+    std::unique_ptr<Spill> m_spill;     // the earlier ones, when there are many
     std::size_t m_spilledLastLine = 0;  // the line of the latest record there
     bool m_spillStopped = false;        // no scratch file, or a failed write
 };

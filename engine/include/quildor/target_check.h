@@ -29,7 +29,7 @@ enum class LineKind {
 
 // The first line in which the target is not what the table gives now.
 struct TargetDifference {
-    std::size_t line = 0;   // from 1, in both files
+    std::size_t line = 0;  // from 1, in both files
     // Both lines without their line ends, as the files hold them; empty
     // where that file has no line there (its kind is None).
     std::string expected;

@@ -14,10 +14,8 @@ std::string Fill(const char* pattern, const std::string& path) {
 
 }  // namespace
 
-FileFailure::FileFailure(Cause cause, std::string fullPath, int systemError,
-                         std::string systemReason)
-    : std::runtime_error(Fill(cause == Cause::DiskFull ? text::kDiskFull : text::kUnknownFileError,
-                              fullPath)),
+FileFailure::FileFailure(Cause cause, std::string fullPath, int systemError, std::string systemReason)
+    : std::runtime_error(Fill(cause == Cause::DiskFull ? text::kDiskFull : text::kUnknownFileError, fullPath)),
       m_cause(cause),
       m_fullPath(std::move(fullPath)),
       m_systemError(systemError),

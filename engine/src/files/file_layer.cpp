@@ -21,8 +21,7 @@ std::string FolderOf(const std::string& path) {
     if (end == 0) return ".";
     // Keep a root's separator ("/", "C:\"), drop any other trailing ones.
     std::size_t folderEnd = end;
-    while (folderEnd > 1 && IsPathSeparator(path[folderEnd - 1]) &&
-           !(folderEnd >= 2 && path[folderEnd - 2] == ':')) {
+    while (folderEnd > 1 && IsPathSeparator(path[folderEnd - 1]) && !(folderEnd >= 2 && path[folderEnd - 2] == ':')) {
         --folderEnd;
     }
     return path.substr(0, folderEnd);

@@ -31,7 +31,7 @@ struct FileIdentity {
 struct FileFacts {
     enum class Kind { Missing, RegularFile, Folder, Other };
     Kind kind = Kind::Missing;
-    bool readOnly = false;      // nobody may write it, or the read-only attribute
+    bool readOnly = false;  // nobody may write it, or the read-only attribute
     FileIdentity identity;
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // the modification time, in the platform's finest unit
@@ -118,8 +118,7 @@ public:
     // device or a stream, a missing folder, the protected file however it is
     // reached, a file held open by another process, a file whose owner,
     // access list or extended attributes the new content could not keep.
-    static std::optional<NewFile> Create(const std::string& name, const ProtectedFile& keep,
-                                         SystemError& error);
+    static std::optional<NewFile> Create(const std::string& name, const ProtectedFile& keep, SystemError& error);
     // Writes straight into standard output.
     static NewFile StandardOutput();
 
@@ -189,6 +188,5 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // The facts of the file or folder a path names, links followed; Missing
 // when there is none. Nothing, with the reason, when the system cannot say.
 std::optional<FileFacts> FactsOf(const std::string& path, SystemError& error);
-
 
 }  // namespace quildor::files

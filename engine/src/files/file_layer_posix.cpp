@@ -166,7 +166,8 @@ std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* e
     handle->fd = fd;
     struct stat info;
     if (::fstat(fd, &info) != 0) return fail(ErrorFrom(errno));
-    if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? ErrorFrom(EISDIR) : RefusalError(policy::Refusal::NotAFile));
+    if (!S_ISREG(info.st_mode))
+        return fail(S_ISDIR(info.st_mode) ? ErrorFrom(EISDIR) : RefusalError(policy::Refusal::NotAFile));
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return InputFile(std::move(handle));
@@ -197,7 +198,6 @@ std::optional<FileFacts> FactsOf(const std::string& path, SystemError& error) {
     error = ErrorFrom(errno);
     return std::nullopt;
 }
-
 
 // ---- scratch files ----
 

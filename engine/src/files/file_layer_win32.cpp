@@ -64,8 +64,8 @@ FileFacts FactsOfHandle(HANDLE handle) {
         facts.kind = FileFacts::Kind::Other;
         return facts;
     }
-    facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileFacts::Kind::Folder
-                                                                     : FileFacts::Kind::RegularFile;
+    facts.kind =
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileFacts::Kind::Folder : FileFacts::Kind::RegularFile;
     facts.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     facts.identity = IdentityFrom(info);
     facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -93,9 +93,9 @@ std::optional<std::size_t> ReadSome(HANDLE handle, char* data, std::size_t size,
 
 SystemError ErrorFrom(DWORD code) {
     wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string reason;
     if (length > 0 && text != nullptr) reason = Utf8FromWide(std::wstring_view(text, length));
     if (text != nullptr) ::LocalFree(text);
@@ -188,9 +188,7 @@ std::optional<std::string> CurrentDirectory() {
     return Utf8FromWide(directory);
 }
 
-void EnterDirectory(const std::string& directory) {
-    (void)::SetCurrentDirectoryW(WideFromUtf8(directory).c_str());
-}
+void EnterDirectory(const std::string& directory) { (void)::SetCurrentDirectoryW(WideFromUtf8(directory).c_str()); }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
@@ -198,8 +196,8 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                             nullptr, 0);
+    const HANDLE search =
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     // A folder that cannot be read has no names; memory that ran out is no
     // answer about the folder.
     if (search == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
@@ -356,11 +354,10 @@ std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentab
     const auto convert = [](std::wstring_view text, BOOL* lost) {
         if (text.empty()) return std::string();
         const int size = static_cast<int>(text.size());
-        const int length = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0,
-                                                 nullptr, lost);
+        const int length =
+            ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr, lost);
         std::string bytes(static_cast<std::size_t>(length), '\0');
-        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), length, nullptr,
-                              lost);
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, bytes.data(), length, nullptr, lost);
         return bytes;
     };
     BOOL lost = FALSE;
@@ -368,8 +365,7 @@ std::string SystemCodePageText(std::string_view utf8, std::string& unrepresentab
     if (lost) {
         // Find the character: one at a time, a surrogate pair as one.
         for (std::size_t i = 0; i < wide.size();) {
-            const std::size_t length =
-                (wide[i] >= 0xD800 && wide[i] < 0xDC00 && i + 1 < wide.size()) ? 2 : 1;
+            const std::size_t length = (wide[i] >= 0xD800 && wide[i] < 0xDC00 && i + 1 < wide.size()) ? 2 : 1;
             BOOL missing = FALSE;
             convert(std::wstring_view(wide).substr(i, length), &missing);
             if (missing) {

@@ -19,7 +19,6 @@ mode_t KeptMode(const struct stat* old);
 // list and extended attributes (`old`, where there is an old file), or it is
 // not made: a file its owner could no longer read, or others could read now,
 // is no success.
-bool KeepWhatTheOldFileHad(int fd, const std::string& oldPath, const struct stat* old, mode_t mode,
-                           SystemError& error);
+bool KeepWhatTheOldFileHad(int fd, const std::string& oldPath, const struct stat* old, mode_t mode, SystemError& error);
 
 }  // namespace quildor::files

@@ -19,10 +19,9 @@ void ReadOldFile(HANDLE target, OldFile& old) {
         old.created = info.ftCreationTime;
     }
     OldSecurity& security = old.security;
-    if (::GetSecurityInfo(target, SE_FILE_OBJECT,
-                          DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
-                          &security.owner, &security.group, &security.dacl, nullptr,
-                          &security.descriptor) != ERROR_SUCCESS) {
+    if (::GetSecurityInfo(
+            target, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+            &security.owner, &security.group, &security.dacl, nullptr, &security.descriptor) != ERROR_SUCCESS) {
         // A file system without security: nothing to keep.
         security.descriptor = nullptr;
         security.dacl = nullptr;
@@ -49,8 +48,8 @@ bool KeepOldSecurity(HANDLE file, const OldSecurity& old, SystemError& error) {
             return false;
         }
     }
-    (void)::SetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
-                            old.owner, old.group, nullptr, nullptr);
+    (void)::SetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, old.owner,
+                            old.group, nullptr, nullptr);
     return true;
 }
 

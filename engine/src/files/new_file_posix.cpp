@@ -60,11 +60,11 @@ int RenameInFolder(int folder, const std::string& from, const std::string& to, b
 
 struct NewFile::Handle {
     int fd = -1;
-    int lock = -1;             // holds the lock on a named one (OpenLock)
-    int folder = -1;           // the folder it is in
+    int lock = -1;    // holds the lock on a named one (OpenLock)
+    int folder = -1;  // the folder it is in
     bool standardOutput = false;
     bool targetExisted = false;
-    std::string finalName;     // its name in the folder once committed
+    std::string finalName;  // its name in the folder once committed
     // Its hidden name while it has one: none while an unnamed file
     // (O_TMPFILE) is written, then the finished name, which carries the
     // target's; on a file system without unnamed files, the finished name
@@ -145,8 +145,7 @@ bool OpenUnnamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
 bool OpenNamed(NewFile::Handle& h, mode_t mode, SystemError& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         SignalsHeld held;
-        std::string temporary =
-            policy::FinishedName(policy::TemporaryName(), h.finalName, h.finalName.size());
+        std::string temporary = policy::FinishedName(policy::TemporaryName(), h.finalName, h.finalName.size());
         h.fd = Retrying([&] {
             return ::openat(h.folder, temporary.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
         });
@@ -212,8 +211,7 @@ std::optional<NewFile> NewFile::Create(const std::string& name, const ProtectedF
 
     auto handle = std::make_unique<Handle>();
     handle->finalName = NameOf(finalPath);
-    handle->finishedName =
-        policy::FinishedName(policy::TemporaryName(), handle->finalName, handle->finalName.size());
+    handle->finishedName = policy::FinishedName(policy::TemporaryName(), handle->finalName, handle->finalName.size());
     if (!OpenFolder(*handle, folderPath, error)) return std::nullopt;
 
     // One look at the target: its facts for the policy, and for the new file

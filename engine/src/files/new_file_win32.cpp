@@ -27,8 +27,8 @@ struct NewFile::Handle {
     bool standardOutput = false;  // not ours to close
     bool targetExisted = false;
     DWORD keptAttributes = FILE_ATTRIBUTE_ARCHIVE;  // what the file shows once in place
-    FILETIME created{};           // the replaced file's creation time; zero: the new file's own
-    std::wstring finalPath;       // the target, as the system's calls take it
+    FILETIME created{};                             // the replaced file's creation time; zero: the new file's own
+    std::wstring finalPath;                         // the target, as the system's calls take it
     // The hidden new file beside it, until it has the target's name: ours
     // to delete while this is set. Set before the file bears the name.
     std::wstring temporaryPath;
@@ -146,7 +146,8 @@ bool OpenHidden(NewFile::Handle& h, SystemError& error) {
     const std::wstring targetName = h.finalPath.substr(nameStart);
     const std::string target = Utf8FromWide(targetName);
     for (int attempt = 0; attempt < 100 && !h.file.valid(); ++attempt) {
-        h.temporaryPath = folder + WideFromUtf8(policy::FinishedName(policy::TemporaryName(), target, targetName.size()));
+        h.temporaryPath =
+            folder + WideFromUtf8(policy::FinishedName(policy::TemporaryName(), target, targetName.size()));
         const DWORD access = GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES | READ_CONTROL | WRITE_DAC;
         h.file.Reset(::CreateFileW(h.temporaryPath.c_str(), access, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr));

@@ -17,8 +17,8 @@ namespace quildor::files {
 namespace {
 
 // The signals whose default action ends the process and that can be caught.
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr std::size_t kEndingSignalCount = std::size(kEndingSignals);
 
 }  // namespace
@@ -26,7 +26,7 @@ constexpr std::size_t kEndingSignalCount = std::size(kEndingSignals);
 void IgnoreFileSizeSignal() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction current{};
+        struct sigaction current {};
         if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
             std::signal(SIGXFSZ, SIG_IGN);
         }
@@ -109,12 +109,12 @@ void Arm(int folder, const std::string& name) {
     g_folder = folder;
     std::snprintf(g_name, sizeof g_name, "%s", name.c_str());
     if (g_armed.exchange(1) != 0) return;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = RemoveAndEnd;
     sigemptyset(&action.sa_mask);
     for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
     for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
-        struct sigaction current{};
+        struct sigaction current {};
         if (::sigaction(kEndingSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
         g_installed[i] = ::sigaction(kEndingSignals[i], &action, &g_previous[i]) == 0;
     }

@@ -27,7 +27,7 @@ struct Mantissa {
     long long droppedDigits = 0;   // significant digits past the kept ones, that the scale counts
     long long fractionDigits = 0;  // digits after the point that the scale counts
     bool anyDigit = false;
-    bool truncated = false;        // a dropped digit is not zero
+    bool truncated = false;  // a dropped digit is not zero
 };
 
 constexpr int kKeptDigits = 19;  // 10^19 - 1 still fits in 64 bits
@@ -69,7 +69,8 @@ const char* ReadDigitRun(const char* p, const char* end, Mantissa& m, bool after
             if (dropped > 0) {
                 if (!afterPoint) m.droppedDigits += dropped;
                 const std::uint64_t rest = (word ^ kZeros) >> (8 * (zeros + kept));
-                if (dropped < 8 ? (rest & ((std::uint64_t{1} << (8 * dropped)) - 1)) != 0 : rest != 0) m.truncated = true;
+                if (dropped < 8 ? (rest & ((std::uint64_t{1} << (8 * dropped)) - 1)) != 0 : rest != 0)
+                    m.truncated = true;
             }
         }
         p += run;

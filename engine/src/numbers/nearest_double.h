@@ -103,13 +103,13 @@ constexpr int BinaryPower(int q) { return (((152170 + 65536) * q) >> 16) + 63; }
     std::uint64_t mantissa = high >> shift;
     const std::uint64_t below = high & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t nextW = w + (std::uint64_t{1} << leadingZeros);  // w + 1, shifted as w is
-    nextAlike = nextW > w && below >= 2 &&
-                below + (std::uint64_t{1} << leadingZeros) + 2 < (std::uint64_t{1} << shift);
+    nextAlike = nextW > w && below >= 2 && below + (std::uint64_t{1} << leadingZeros) + 2 < (std::uint64_t{1} << shift);
     int exponent = BinaryPower(q) + upperBit - leadingZeros + kExponentBias;
     if (exponent <= 0) return 0;
     // Exactly halfway between two doubles (only possible where 5^|q| is
     // small): the one with the even mantissa.
-    if (low <= 1 && q >= -4 && q <= 23 && (mantissa & 3) == 1 && (mantissa << shift) == high) mantissa &= ~std::uint64_t{1};
+    if (low <= 1 && q >= -4 && q <= 23 && (mantissa & 3) == 1 && (mantissa << shift) == high)
+        mantissa &= ~std::uint64_t{1};
     mantissa += mantissa & 1;
     mantissa >>= 1;
     if (mantissa >= (std::uint64_t{2} << kMantissaBits)) {

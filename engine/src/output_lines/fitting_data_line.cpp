@@ -86,7 +86,8 @@ constexpr std::uint64_t kBlankBytes = 0x2020202020202020ULL;
 template <int kWidth>
 std::uint64_t ColumnsWord(std::int32_t value) {
     const std::uint32_t negative = static_cast<std::uint32_t>(value) >> 31;
-    const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    const std::uint32_t magnitude =
+        negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     std::uint32_t high = 0;  // no thousands below four columns
     std::uint32_t low = magnitude & kRowMask;
     if constexpr (kWidth > 3) {
@@ -211,7 +212,7 @@ std::uint64_t FieldWord(double untruncated, bool& fits) {
     const std::int32_t whole = TruncatedOrLowest(untruncated);
     fits &= Fits(kIndex, whole);
     constexpr std::size_t kPosition = kPrinted[kIndex];
-    return ColumnsWord<kPosition == columns::kKey ? columns::kLongKey : kField[kPosition]>(whole);
+    return ColumnsWord < kPosition == columns::kKey ? columns::kLongKey : kField[kPosition] > (whole);
 }
 
 // The fields between the key and the last, each whole in its columns.

@@ -11,8 +11,7 @@ constexpr std::size_t kSmallestCapacity = 256;
 }  // namespace
 
 OutputLineList::OutputLineList(Sink sink, std::size_t capacity)
-    : m_sink(std::move(sink)),
-      m_capacity(capacity < kSmallestCapacity ? kSmallestCapacity : capacity) {
+    : m_sink(std::move(sink)), m_capacity(capacity < kSmallestCapacity ? kSmallestCapacity : capacity) {
     m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
 }
 

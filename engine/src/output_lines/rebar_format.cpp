@@ -21,8 +21,7 @@ using columns::InThousandths;
 char* PutNumber(char* out, std::int32_t value, int columns, std::uint32_t& overflowing, std::uint32_t bit) {
     char digits[12];
     char* d = digits + sizeof digits;
-    std::uint32_t magnitude =
-        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     do {
         *--d = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -37,8 +36,7 @@ char* PutNumber(char* out, std::int32_t value, int columns, std::uint32_t& overf
 
 int PrintedWidth(std::int32_t value) {
     int width = value < 0 ? 2 : 1;
-    std::uint32_t magnitude =
-        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     while (magnitude >= 10) {
         magnitude /= 10;
         ++width;
@@ -72,9 +70,7 @@ std::int32_t ToWhole(double value) {
     return static_cast<std::int32_t>(value);  // truncates toward zero
 }
 
-std::int32_t ToThousandths(double value) {
-    return ToWhole(columns::Thousandths(value));
-}
+std::int32_t ToThousandths(double value) { return ToWhole(columns::Thousandths(value)); }
 
 std::string FormatDescriptionLine(std::string_view description) {
     std::string line = "*        ";

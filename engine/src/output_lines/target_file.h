@@ -47,7 +47,7 @@ private:
     files::NewFile m_file;
     std::optional<files::ScratchFile> m_held;  // standard output's bytes, until Commit
     std::uint64_t m_heldBytes = 0;
-    std::string m_fullPath;                    // for messages: the name as given, made absolute
+    std::string m_fullPath;  // for messages: the name as given, made absolute
 };
 
 }  // namespace quildor

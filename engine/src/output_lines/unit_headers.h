@@ -7,8 +7,8 @@
 namespace quildor {
 
 struct UnitHeader {
-    double low;             // included
-    double high;            // included when highIncluded, else excluded
+    double low;   // included
+    double high;  // included when highIncluded, else excluded
     bool highIncluded;
     std::string_view text;  // the header line before its newline
 };

@@ -151,7 +151,7 @@ bool ReadItem(const char* text, std::size_t size, const Items& items, std::size_
 
 // Reads the line's items found from its blank mask.
 bool ReadItems(simd::BlankMask mask, const char* text, std::size_t size, double (&values)[kRecordFieldCount],
-                  std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra) {
+               std::size_t (&starts)[kRecordFieldCount], std::size_t& fields, std::size_t& extra) {
     std::uint64_t blank[kWords];
     FillBlanks(mask, text, size, blank);
     blank[(size - 1) / kBlock + 1] = ~std::uint64_t{0};
@@ -182,7 +182,7 @@ bool ReadItems(simd::BlankMask mask, const char* text, std::size_t size, double 
 }  // namespace
 
 bool Read(std::string_view line, double (&values)[kRecordFieldCount], std::size_t (&starts)[kRecordFieldCount],
-             std::size_t& fields, std::size_t& extra) {
+          std::size_t& fields, std::size_t& extra) {
     const std::size_t size = line.size();
     const simd::BlankMask mask = simd::Active().blankMask;
     if (mask == nullptr || !digits::kWordAtATime || size < 8 || size > kMaxLineLength) return false;

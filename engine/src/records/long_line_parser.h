@@ -25,16 +25,16 @@ public:
 
 private:
     enum class Phase {
-        Blanks,            // before a number
-        AfterSign,         // "-": a digit or a point must follow
-        AfterSignPoint,    // "-.": a digit must follow
-        AfterPoint,        // ".": a digit must follow
-        Mantissa,          // digits, at most one point among them
-        ExponentLetter,    // "e": a sign or a digit must follow, or the number ended before it
-        ExponentSign,      // "e-": a digit must follow, or the number ended before the letter
+        Blanks,          // before a number
+        AfterSign,       // "-": a digit or a point must follow
+        AfterSignPoint,  // "-.": a digit must follow
+        AfterPoint,      // ".": a digit must follow
+        Mantissa,        // digits, at most one point among them
+        ExponentLetter,  // "e": a sign or a digit must follow, or the number ended before it
+        ExponentSign,    // "e-": a digit must follow, or the number ended before the letter
         ExponentDigits,
-        ExtraAfterSign,    // after the sixteenth number: "-" or "+"
-        ExtraAfterPoint,   // after the sixteenth number: "." or "-."
+        ExtraAfterSign,   // after the sixteenth number: "-" or "+"
+        ExtraAfterPoint,  // after the sixteenth number: "." or "-."
     };
 
     // One character of the line, by what the phase expects of it.
@@ -65,8 +65,8 @@ private:
     bool m_seenPoint = false;
     std::string m_digits;
     bool m_sticky = false;
-    std::int64_t m_wholeDigits = 0;    // significant digits before the point
-    std::int64_t m_leadingZeros = 0;   // zeros after the point before the first significant digit
+    std::int64_t m_wholeDigits = 0;   // significant digits before the point
+    std::int64_t m_leadingZeros = 0;  // zeros after the point before the first significant digit
     std::int64_t m_exponent = 0;
     bool m_negativeExponent = false;
     std::size_t m_letterOffset = 0;

@@ -98,7 +98,8 @@ void RecordGroupParser::Start() {
     m_next ^= 1;
     if (!m_helpersMade && count >= kLinesWorthAThread) {
         // Not before: a small table does not even ask how many processors there are.
-        for (std::size_t i = HelpersForThisMachine(); i > 0; --i) m_helpers.push_back(std::make_unique<BackgroundTask>());
+        for (std::size_t i = HelpersForThisMachine(); i > 0; --i)
+            m_helpers.push_back(std::make_unique<BackgroundTask>());
         m_helpersMade = true;
     }
     const std::size_t shares = std::min(m_helpers.size(), count / kLinesWorthAThread);

@@ -73,5 +73,4 @@ private:
     std::vector<std::unique_ptr<BackgroundTask>> m_helpers;
 };
 
-
 }  // namespace quildor

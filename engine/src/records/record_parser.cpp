@@ -54,7 +54,8 @@ void ReadNumberByNumber(std::string_view line, double (&values)[kRecordFieldCoun
         cursor += read * fixed::kColumnWidth;
     }
     for (; read < kRecordFieldCount; ++read) {
-        if (const int column = columns ? columns->At(static_cast<std::size_t>(cursor - line.data())) : -1; column >= 0) {
+        if (const int column = columns ? columns->At(static_cast<std::size_t>(cursor - line.data())) : -1;
+            column >= 0) {
             values[read] = columns->values[column];
             d.fieldStart[read] = columns->starts[column];
             cursor += fixed::kColumnWidth;

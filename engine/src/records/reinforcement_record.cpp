@@ -20,19 +20,14 @@ auto& FieldOf(Record& record, std::size_t position) {
 
 }  // namespace
 
-double& RecordField(ReinforcementRecord& record, std::size_t position) {
-    return FieldOf(record, position);
-}
+double& RecordField(ReinforcementRecord& record, std::size_t position) { return FieldOf(record, position); }
 
-double RecordField(const ReinforcementRecord& record, std::size_t position) {
-    return FieldOf(record, position);
-}
+double RecordField(const ReinforcementRecord& record, std::size_t position) { return FieldOf(record, position); }
 
 const char* RecordFieldName(std::size_t position) {
     static const char* const kNames[kRecordFieldCount] = {
-        "lineCode", "unitKey", "discarded", "whole4",  "whole2",  "digitA",
-        "digitB",   "scaled1", "scaled2",   "scaled3", "scaled4", "scaled5",
-        "scaled6",  "scaled7", "scaled8",   "whole3",
+        "lineCode", "unitKey", "discarded", "whole4",  "whole2",  "digitA",  "digitB",  "scaled1",
+        "scaled2",  "scaled3", "scaled4",   "scaled5", "scaled6", "scaled7", "scaled8", "whole3",
     };
     return position < kRecordFieldCount ? kNames[position] : "";
 }

@@ -34,12 +34,21 @@ struct Avx2Width {
     static std::uint64_t ByteMask(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
     static V AddWords(V a, V b) { return _mm256_add_epi16(a, b); }
     static V MulLowWords(V a, V b) { return _mm256_mullo_epi16(a, b); }
-    template <int kBits> static V ShiftRightWords(V v) { return _mm256_srli_epi16(v, kBits); }
+    template <int kBits>
+    static V ShiftRightWords(V v) {
+        return _mm256_srli_epi16(v, kBits);
+    }
     static V MulAddWords(V a, V b) { return _mm256_madd_epi16(a, b); }
     static V MulLowDoublewords(V a, V b) { return _mm256_mul_epu32(a, b); }
     static V AddQuadwords(V a, V b) { return _mm256_add_epi64(a, b); }
-    template <int kBits> static V ShiftLeftQuadwords(V v) { return _mm256_slli_epi64(v, kBits); }
-    template <int kBits> static V ShiftRightQuadwords(V v) { return _mm256_srli_epi64(v, kBits); }
+    template <int kBits>
+    static V ShiftLeftQuadwords(V v) {
+        return _mm256_slli_epi64(v, kBits);
+    }
+    template <int kBits>
+    static V ShiftRightQuadwords(V v) {
+        return _mm256_srli_epi64(v, kBits);
+    }
     static V SumOfBytes(V v) { return _mm256_sad_epu8(v, Zero()); }
     static D AsDoubles(V v) { return _mm256_castsi256_pd(v); }
     static D SubDoubles(D a, D b) { return _mm256_sub_pd(a, b); }

@@ -13,8 +13,7 @@
 
 // Built for AVX-512, the compiler's own header: SIMDe's (0.7.4) does not
 // build with it there. Elsewhere SIMDe's build of every instruction.
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__) && \
-    !defined(SIMDE_X86_AVX512F_NO_NATIVE)
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__) && !defined(SIMDE_X86_AVX512F_NO_NATIVE)
 #include <immintrin.h>
 #else
 #include <simde/x86/avx512.h>
@@ -44,7 +43,10 @@ struct Avx512Width {
     static std::uint64_t ByteMask(V v) { return _mm512_movepi8_mask(v); }
     static V AddWords(V a, V b) { return _mm512_add_epi16(a, b); }
     static V MulLowWords(V a, V b) { return _mm512_mullo_epi16(a, b); }
-    template <int kBits> static V ShiftRightWords(V v) { return _mm512_srli_epi16(v, kBits); }
+    template <int kBits>
+    static V ShiftRightWords(V v) {
+        return _mm512_srli_epi16(v, kBits);
+    }
 #if defined(SIMDE_X86_AVX512BW_NATIVE) || !defined(SIMDE_VERSION)
     static V MulAddWords(V a, V b) { return _mm512_madd_epi16(a, b); }
 #else
@@ -53,8 +55,14 @@ struct Avx512Width {
 #endif
     static V MulLowDoublewords(V a, V b) { return _mm512_mul_epu32(a, b); }
     static V AddQuadwords(V a, V b) { return _mm512_add_epi64(a, b); }
-    template <int kBits> static V ShiftLeftQuadwords(V v) { return _mm512_slli_epi64(v, kBits); }
-    template <int kBits> static V ShiftRightQuadwords(V v) { return _mm512_srli_epi64(v, kBits); }
+    template <int kBits>
+    static V ShiftLeftQuadwords(V v) {
+        return _mm512_slli_epi64(v, kBits);
+    }
+    template <int kBits>
+    static V ShiftRightQuadwords(V v) {
+        return _mm512_srli_epi64(v, kBits);
+    }
     static V SumOfBytes(V v) { return _mm512_sad_epu8(v, Zero()); }
     static D AsDoubles(V v) { return _mm512_castsi512_pd(v); }
     static D SubDoubles(D a, D b) { return _mm512_sub_pd(a, b); }

@@ -34,8 +34,8 @@ struct ColumnMasks {
 // and begins with a blank.
 std::uint64_t ColumnsOutOfLayout(const ColumnMasks& m) {
     std::uint64_t out = ~(m.blank | m.digit | m.point | m.minus);  // nothing else
-    out |= ~m.blank & kColumnStarts;                              // a blank first
-    out |= m.blank & ~(m.blank << 1) & ~kColumnStarts;            // blanks only in front
+    out |= ~m.blank & kColumnStarts;                               // a blank first
+    out |= m.blank & ~(m.blank << 1) & ~kColumnStarts;             // blanks only in front
     const std::uint64_t firstOfNumber = ~m.blank & (m.blank << 1);
     out |= m.minus & ~firstOfNumber;  // a sign only first
     // At most one point a column.
@@ -62,8 +62,8 @@ std::uint16_t ColumnsRead(const ColumnMasks (&masks)[2]) {
     const std::uint64_t high = ColumnsOutOfLayout(masks[1]);
     if ((low | high) == 0) return 0xFFFF;
     const std::uint64_t runOn = ~masks[1].blank & kColumnStarts;
-    const unsigned out = NonZeroBytes(low | (~masks[0].blank & kColumnStarts) >> 8 | runOn << 56) |
-                         NonZeroBytes(high | runOn >> 8) << 8;
+    const unsigned out =
+        NonZeroBytes(low | (~masks[0].blank & kColumnStarts) >> 8 | runOn << 56) | NonZeroBytes(high | runOn >> 8) << 8;
     return static_cast<std::uint16_t>(~out);
 }
 
@@ -78,7 +78,8 @@ typename W::V EightDigits(typename W::V digits) {
     const auto pairs = W::AddWords(W::MulLowWords(W::And(digits, W::Words(0x00FF)), W::Words(10)),
                                    W::template ShiftRightWords<8>(digits));
     const auto quads = W::MulAddWords(pairs, W::Doublewords(0x00010064));
-    return W::AddQuadwords(W::MulLowDoublewords(quads, W::Quadwords(10000)), W::template ShiftRightQuadwords<32>(quads));
+    return W::AddQuadwords(W::MulLowDoublewords(quads, W::Quadwords(10000)),
+                           W::template ShiftRightQuadwords<32>(quads));
 }
 
 // Each column's value is a quotient: its digits as a whole number with the
@@ -128,13 +129,15 @@ std::uint16_t ReadColumnsOf(const char* line, double* values, std::uint8_t* star
         const V blanks = W::SumOfBytes(W::And(isBlank, ones));
         const V tenth = W::template ShiftRightQuadwords<35>(W::MulLowDoublewords(before, W::Quadwords(kByTen)));
         const V whole = W::AddQuadwords(W::Or(W::And(noPoint, before), W::AndNot(noPoint, tenth)), behind);
-        const auto number = W::SubDoubles(W::AsDoubles(W::Or(whole, W::Quadwords(kDoubleExponent))),
-                                          W::SetDoubles(kTwoToThe52));
+        const auto number =
+            W::SubDoubles(W::AsDoubles(W::Or(whole, W::Quadwords(kDoubleExponent))), W::SetDoubles(kTwoToThe52));
         W::StoreDoubles(values + chunk * kLanes,
                         W::DivDoubles(W::XorDoubles(number, W::AsDoubles(sign)), W::PowersOfTen(decimals)));
         std::uint64_t begins[kLanes];
-        W::StoreLanes(begins, W::AddQuadwords(blanks, W::AddQuadwords(columnOffsets, W::Quadwords(static_cast<std::int64_t>(at)))));
-        for (std::size_t lane = 0; lane < kLanes; ++lane) starts[chunk * kLanes + lane] = static_cast<std::uint8_t>(begins[lane]);
+        W::StoreLanes(begins, W::AddQuadwords(
+                                  blanks, W::AddQuadwords(columnOffsets, W::Quadwords(static_cast<std::int64_t>(at)))));
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            starts[chunk * kLanes + lane] = static_cast<std::uint8_t>(begins[lane]);
     }
     return ColumnsRead(masks);
 }

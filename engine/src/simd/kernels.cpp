@@ -46,27 +46,38 @@ constexpr std::size_t kLineLength = 128;
 constexpr std::size_t kColumnWidth = 8;
 constexpr Sample kSamples[] = {
     {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
-     "   2.250   0.333 0.01250  -1.250   3.000       0       0   14.90", 0xFFFF},
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   14.90",
+     0xFFFF},
     {"      -1     999 -0.0001 9999999 -999999 .000001      5.   -.500"
-     "  1234.5 -123.45 0.00001 9.99999  -0.000     -0. 1000000   0.500", 0xFFFF},
+     "  1234.5 -123.45 0.00001 9.99999  -0.000     -0. 1000000   0.500",
+     0xFFFF},
     {"      12     804   0.000   0.000   0.000   0.000   0.000   0.000"
-     "   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000", 0xFFFF},
+     "   0.000   0.000   0.000   0.000   0.000   0.000   0.000   0.000",
+     0xFFFF},
     {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
-     "   2.250   0.333 0.01250  -1.250   3.000       0       0  14.90 ", 0x7FFF},
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0  14.90 ",
+     0x7FFF},
     {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
-     "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.2.3.4", 0x7FFF},
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.2.3.4",
+     0x7FFF},
     {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
-     "   2.250   0.333 0.01250  -1.250   3.000       0       0   -    ", 0x7FFF},
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   -    ",
+     0x7FFF},
     {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
-     "   2.250   0.333 0.01250  -1.250   3.000       0       012345678", 0x3FFF},
+     "   2.250   0.333 0.01250  -1.250   3.000       0       012345678",
+     0x3FFF},
     {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
-     "   2.250   0.333 0.01250  -1.250   3.000       0       0   1-2.0", 0x7FFF},
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   1-2.0",
+     0x7FFF},
     {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
-     "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.0e-05", 0x7FFF},
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0 1.0e-05",
+     0x7FFF},
     {"       1     101   7.000   12.00   5.000   1.000       0   10.50"
-     "   2.250   0.333 0.01250  -1.250   3.000       0       0   1.5 x", 0x7FFF},
+     "   2.250   0.333 0.01250  -1.250   3.000       0       0   1.5 x",
+     0x7FFF},
     {"x      1     101   7.000   12.00   5.000   1.000       0  -10.50"
-     "12345678   0.333 0.01250  +1.250   3.000       0   1,250   14.90", 0xB67E},
+     "12345678   0.333 0.01250  +1.250   3.000       0   1,250   14.90",
+     0xB67E},
 };
 constexpr bool OfLineLength(std::span<const Sample> samples) {
     return std::all_of(samples.begin(), samples.end(), [](const Sample& s) { return s.line.size() == kLineLength; });
@@ -85,7 +96,8 @@ bool ColumnsAgree(ColumnReader reader) {
             const char* const cursor = line + column * kColumnWidth;
             double expected = 0;
             const char* next = ReadDecimal(cursor, line + kLineLength, expected);
-            if (next != cursor + kColumnWidth || std::memcmp(&expected, &values[column], sizeof expected) != 0) return false;
+            if (next != cursor + kColumnWidth || std::memcmp(&expected, &values[column], sizeof expected) != 0)
+                return false;
             const char* start = cursor;
             while (*start == ' ') ++start;
             if (starts[column] != start - line) return false;

@@ -61,5 +61,4 @@ std::optional<Level> LevelNamed(std::string_view name);
 // not set or names a level the machine runs; otherwise a sentence to show.
 std::string SettingProblem();
 
-
 }  // namespace quildor::simd

@@ -40,12 +40,21 @@ struct Sse2Width {
     static std::uint64_t ByteMask(V v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)) & 0xFFFF; }
     static V AddWords(V a, V b) { return _mm_add_epi16(a, b); }
     static V MulLowWords(V a, V b) { return _mm_mullo_epi16(a, b); }
-    template <int kBits> static V ShiftRightWords(V v) { return _mm_srli_epi16(v, kBits); }
+    template <int kBits>
+    static V ShiftRightWords(V v) {
+        return _mm_srli_epi16(v, kBits);
+    }
     static V MulAddWords(V a, V b) { return _mm_madd_epi16(a, b); }
     static V MulLowDoublewords(V a, V b) { return _mm_mul_epu32(a, b); }
     static V AddQuadwords(V a, V b) { return _mm_add_epi64(a, b); }
-    template <int kBits> static V ShiftLeftQuadwords(V v) { return _mm_slli_epi64(v, kBits); }
-    template <int kBits> static V ShiftRightQuadwords(V v) { return _mm_srli_epi64(v, kBits); }
+    template <int kBits>
+    static V ShiftLeftQuadwords(V v) {
+        return _mm_slli_epi64(v, kBits);
+    }
+    template <int kBits>
+    static V ShiftRightQuadwords(V v) {
+        return _mm_srli_epi64(v, kBits);
+    }
     static V SumOfBytes(V v) { return _mm_sad_epu8(v, Zero()); }
     static D AsDoubles(V v) { return _mm_castsi128_pd(v); }
     static D SubDoubles(D a, D b) { return _mm_sub_pd(a, b); }

@@ -58,12 +58,9 @@ void MathcadTable::Close() {
     m_impl->reader.reset();
 }
 
-std::string MathcadTablePath(const std::string& workDir) {
-    return workDir + files::PathSeparator() + kTableName;
-}
+std::string MathcadTablePath(const std::string& workDir) { return workDir + files::PathSeparator() + kTableName; }
 
-std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, TableNotOpened* whyNot,
-                                             TableReading reading) {
+std::optional<MathcadTable> OpenMathcadTable(const std::string& workDir, TableNotOpened* whyNot, TableReading reading) {
     files::SystemError error;
     std::string failedName = kTableName;
     std::optional<MathcadTable::Impl> opened = OpenAs(workDir, kTableName, reading, &error);
@@ -110,9 +107,7 @@ bool ReadBufferedTableLine(MathcadTable& table, TableLine& line) {
     return true;
 }
 
-bool ReadTableLinePiece(MathcadTable& table, std::string_view& piece) {
-    return table.m_impl->Lines().NextPiece(piece);
-}
+bool ReadTableLinePiece(MathcadTable& table, std::string_view& piece) { return table.m_impl->Lines().NextPiece(piece); }
 
 bool ReadTableLine(MathcadTable& table, std::string& line) {
     line.clear();

@@ -27,8 +27,7 @@ bool TableLineReader::Fill() {
     }
     if (m_end == m_size) return true;  // full: the caller takes a piece first
     files::SystemError error;
-    const std::optional<std::size_t> got =
-        m_file.Read(m_buffer.get() + m_end, m_size - m_end, error);
+    const std::optional<std::size_t> got = m_file.Read(m_buffer.get() + m_end, m_size - m_end, error);
     if (!got) throw FileFailure(FileFailure::Cause::Unknown, m_fullPath, error.code, error.reason);
     if (*got == 0) {
         m_dataEnded = true;

@@ -73,8 +73,7 @@ std::size_t ReadRecord(const char* data, const char* end, std::size_t& line, Fin
             if (!GetByte(p, end, finding.detail) || !GetByte(p, end, finding.fieldsRead)) return 0;
             break;
         case Kind::Wide:
-            if (!GetByte(p, end, finding.position) || !GetByte(p, end, finding.detail) ||
-                !GetNumber(p, end, value)) {
+            if (!GetByte(p, end, finding.position) || !GetByte(p, end, finding.detail) || !GetNumber(p, end, value)) {
                 return 0;
             }
             finding.value = Unfolded(value);

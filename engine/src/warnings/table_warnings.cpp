@@ -112,9 +112,7 @@ std::size_t PutMessage(char* out, const Finding& finding) {
     switch (finding.kind) {
         case Kind::Stop: end = PutStop(out, finding); break;
         case Kind::Wide: end = PutWide(out, finding); break;
-        case Kind::Extra:
-            end = Put(out, "more than sixteen numbers; those after the sixteenth are not read");
-            break;
+        case Kind::Extra: end = Put(out, "more than sixteen numbers; those after the sixteenth are not read"); break;
     }
     return static_cast<std::size_t>(end - out);
 }
@@ -147,10 +145,10 @@ std::uint32_t OwnOverflowingFields(std::uint32_t overflowing, bool continuation)
     return continuation ? overflowing & ~kCarriedFields : overflowing;
 }
 
-std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, const ReinforcementRecord& printed,
-                                         bool continuation, const RecordDiagnostics& diagnostics) {
-    const findings::LineFindings found = findings::FindingsOf(
-        printed, diagnostics, OwnOverflowingFields(OverflowingFields(printed), continuation));
+std::vector<TableWarning> CheckTableLine(std::size_t lineNumber, const ReinforcementRecord& printed, bool continuation,
+                                         const RecordDiagnostics& diagnostics) {
+    const findings::LineFindings found =
+        findings::FindingsOf(printed, diagnostics, OwnOverflowingFields(OverflowingFields(printed), continuation));
     std::vector<TableWarning> warnings;
     warnings.reserve(found.count);
     char message[findings::kMaxMessageLength];
