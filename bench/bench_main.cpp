@@ -32,7 +32,6 @@
 // run, sits out.
 //
 // Two modes for its own use as a child process:
-//   quildor-bench --floor TABLE BYTES TARGET  the floor: read TABLE, write BYTES into TARGET durably
 //   quildor-bench --window-run DIR TARGET     one conversion as the window runs it
 
 #include <fcntl.h>
@@ -75,52 +74,6 @@ constexpr const char* kDescription = "Quildor benchmark";
 using Clock = std::chrono::steady_clock;
 
 // ---- the child modes -------------------------------------------------------
-
-// The floor of the work: what any converter must do, and nothing more. It
-// reads the table (hot: the rounds before left it in memory) and writes the
-// output's bytes, which it takes from a file made once before the rounds,
-// durably as quildor-convert does: a new file, the disk started after every
-// MiB (sync_file_range), fsync, the new file in the target's place, its
-// folder's entry made durable.
-int Floor(const char* table, const char* output, const char* target) {
-    const int in = ::open(table, O_RDONLY | O_CLOEXEC);
-    const int bytes = ::open(output, O_RDONLY | O_CLOEXEC);
-    const std::string temporary = std::string(target) + ".new";
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (in < 0 || bytes < 0 || out < 0) {
-        std::perror("quildor-bench: floor");
-        return 1;
-    }
-    constexpr std::size_t kBlock = 1 << 20;
-    std::vector<char> block(kBlock);
-    while (::read(in, block.data(), block.size()) > 0) {}
-    off_t written = 0;
-    for (;;) {
-        const ssize_t got = ::read(bytes, block.data(), block.size());
-        if (got <= 0) break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t wrote = ::write(out, block.data() + done, static_cast<std::size_t>(got - done));
-            if (wrote <= 0) {
-                std::perror("quildor-bench: floor");
-                return 1;
-            }
-            done += wrote;
-        }
-        (void)::sync_file_range(out, written, got, SYNC_FILE_RANGE_WRITE);
-        written += got;
-    }
-    const std::string folder = std::filesystem::path(target).parent_path().string();
-    const int directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (::fsync(out) != 0 || ::close(out) != 0 || ::rename(temporary.c_str(), target) != 0 || directory < 0 ||
-        ::fsync(directory) != 0) {
-        std::perror("quildor-bench: floor");
-        return 1;
-    }
-    ::close(directory);
-    ::close(bytes);
-    ::close(in);
-    return 0;
-}
 
 class QuietShell final : public quildor::ConversionShell {
 public:
@@ -275,6 +228,7 @@ struct Settings {
     std::size_t smallRounds = 101;
     std::vector<std::string> also;    // other converters in the same rounds
     bool paths = false;               // quildor-convert without its vector kernels too
+    bool instructions = false;        // callgrind's count of instructions a line too
     std::vector<std::string> tables;  // empty: all
     std::string dir = ".";
     bool keep = false;
@@ -286,6 +240,8 @@ struct Row {
     const TableKind* kind = nullptr;
     quildor::bench::TableFacts facts;
     std::vector<Series> series;  // the copy first
+    // With --instructions: callgrind's instructions a line at each level, one thread.
+    std::vector<std::pair<std::string, double>> instructions;
 };
 
 std::string Count(std::size_t n) {
@@ -307,6 +263,46 @@ std::string SizeText(const quildor::bench::TableFacts& facts) {
         std::snprintf(text, sizeof text, mb >= 10 ? "%.0f MB" : "%.1f MB", mb);
     }
     return Count(facts.lines) + (facts.lines == 1 ? " line, " : " lines, ") + text;
+}
+
+// The instructions callgrind counts for one run of quildor-convert in
+// FOLDER, at LEVEL, on one thread; nothing where valgrind cannot run it.
+std::optional<double> CountedInstructions(const std::filesystem::path& folder, const std::string& level) {
+    const std::string out = (folder / "callgrind.out").string();
+    const ProcessRun run = RunProcess({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, QUILDOR_CONVERT,
+                                       "-d", kDescription, "counted.inp"},
+                                      folder.string(), {"QUILDOR_PARSE_HELPERS=0", "QUILDOR_SIMD=" + level});
+    if (!run.ok) return std::nullopt;
+    std::ifstream counts(out);
+    for (std::string line; std::getline(counts, line);) {
+        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) {
+            return std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+        }
+    }
+    return std::nullopt;
+}
+
+// Instructions a line, without the start-up: the count on the table less
+// the count on its first 48 lines, over the lines between. At every level
+// the machine has that valgrind runs (not AVX-512).
+void CountInstructions(Row& row, const std::filesystem::path& folder) {
+    constexpr std::size_t kHead = 48;
+    if (row.facts.lines <= kHead) return;
+    const std::filesystem::path head = folder / "head";
+    std::filesystem::create_directories(head);
+    {
+        std::ifstream table(folder / "REINF.PRN", std::ios::binary);
+        std::ofstream first(head / "REINF.PRN", std::ios::binary);
+        std::string line;
+        for (std::size_t i = 0; i < kHead && std::getline(table, line); ++i) first << line << '\n';
+    }
+    for (const quildor::simd::Level level : quildor::simd::kLevels) {
+        if (level == quildor::simd::Level::Avx512 || !quildor::simd::MachineHas(level)) continue;
+        const std::string name = quildor::simd::KernelsOf(level).name;
+        const std::optional<double> all = CountedInstructions(folder, name);
+        const std::optional<double> start = CountedInstructions(head, name);
+        if (all && start) row.instructions.emplace_back(name, (*all - *start) / double(row.facts.lines - kHead));
+    }
 }
 
 // Writes the table, measures every program on it in rounds, removes it.
@@ -339,7 +335,7 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
     if (!RunProcess({convert, "-d", kDescription, "floor-bytes.inp"}, folder.string(), {}).ok) {
         throw std::runtime_error(std::string(kind.name) + ": quildor-convert did not complete");
     }
-    row.series.push_back({"floor", {self, "--floor", "REINF.PRN", output, "floor.inp"}});
+    row.series.push_back({"floor", {QUILDOR_BENCH_FLOOR, "REINF.PRN", output, "floor.inp"}});
     row.series.push_back({"quildor-convert", {convert, "-d", kDescription, "reinf.inp"}});
     if (settings.paths) {
         // Without what each of its choices buys: the helper threads, the vector kernels.
@@ -368,6 +364,7 @@ Row Measure(const TableKind& kind, const Settings& settings, const std::filesyst
     // On a small table the window's run times this program's own start,
     // which is neither quildor-convert's nor the window's.
     row.series.push_back({"window's run", {self, "--window-run", folder.string(), "window.inp"}, {}, !small});
+    if (settings.instructions && (kind.size == Size::Lines || kind.size == Size::Small)) CountInstructions(row, folder);
 
     const std::size_t rounds = small ? settings.smallRounds : settings.rounds;
     std::fprintf(stderr, "quildor-bench: %s: %s, 1 warm-up round and %zu rounds\n", kind.name,
@@ -466,6 +463,15 @@ void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
         settings.smallRounds);
     for (std::size_t i = 0; i < settings.also.size(); ++i)
         std::printf("also %zu: %s\n", i + 1, settings.also[i].c_str());
+    if (settings.instructions) {
+        std::printf("\nInstructions a line (callgrind, one thread, quildor-convert less its first 48 lines):\n");
+        for (const Row& row : rows) {
+            if (row.instructions.empty()) continue;
+            std::printf("%-24s %-26s", row.kind->title, SizeText(row.facts).c_str());
+            for (const auto& [level, count] : row.instructions) std::printf("  %s %.0f", level.c_str(), count);
+            std::printf("\n");
+        }
+    }
     if (settings.windows.empty()) return;
 
     std::printf("\nThe Windows build under Wine beside the Linux build, in the same rounds:\n");
@@ -518,7 +524,7 @@ constexpr const char* kUsage =
     "                     [--small-lines=N] [--small-pairs=N]\n"
     "                     [--pairs=N] [--tables=NAME,...] [--dir=DIR] [--keep-tables]\n"
     "                     [--windows=QUILDOR-CONVERT.EXE [--wine=WINE]]\n"
-    "                     [--paths] [--also=CONVERTER...]\n"
+    "                     [--paths] [--instructions] [--also=CONVERTER...]\n"
     "tables: mathcad mathcad-big free-lf free-crlf free-tabs mantissas stray-letter long-line\n"
     "        small small-500 small-5000\n"
     "  --lines=N            lines of every table but mathcad-big and long-line (1000000)\n"
@@ -533,7 +539,9 @@ constexpr const char* kUsage =
     "  --paths              also time quildor-convert on one thread (QUILDOR_PARSE_HELPERS=0) and\n"
     "                       and without its vector kernels (QUILDOR_SIMD=none), and at each narrower\n"
     "                       vector level the machine has (QUILDOR_SIMD=sse2, avx2)\n"
-    "  --also=CONVERTER     also time another quildor-convert (say an earlier build) in every round\n";
+    "  --also=CONVERTER     also time another quildor-convert (say an earlier build) in every round\n"
+    "  --instructions       also count quildor-convert's instructions a line with valgrind's callgrind,\n"
+    "                       one thread, at each level the machine has that valgrind runs (no AVX-512)\n";
 
 Settings ParseSettings(int argc, char** argv) {
     Settings settings;
@@ -555,6 +563,8 @@ Settings ParseSettings(int argc, char** argv) {
             settings.also.emplace_back(arg.substr(7));
         } else if (arg == "--paths") {
             settings.paths = true;
+        } else if (arg == "--instructions") {
+            settings.instructions = true;
         } else if (Text(arg, "--tables=", tables)) {
             settings.tables.clear();
             for (std::size_t at = 0; at <= tables.size();) {
@@ -590,7 +600,6 @@ std::string SelfPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string_view(argv[1]) == "--floor") return Floor(argv[2], argv[3], argv[4]);
     if (argc == 4 && std::string_view(argv[1]) == "--window-run") return WindowRun(argv[2], argv[3]);
     const Settings settings = ParseSettings(argc, argv);
     const std::string self = SelfPath(argv[0]);
