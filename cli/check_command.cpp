@@ -72,16 +72,6 @@ std::string Verdict(const std::string& label, const quildor::CheckResult& result
     return text;
 }
 
-// Writes to standard output; false when it cannot be written, said on
-// standard error (a reader that has gone ends the program as for a filter).
-bool Say(std::string_view text) {
-    const int error = console::Out(text);
-    if (error == 0) return true;
-    if (console::IsClosedPipe(error)) console::EndForClosedPipe();
-    console::Err("quildor-convert: standard output: " + console::Reason(error) + "\n");
-    return false;
-}
-
 // What follows one folder's verdict on standard error: its table's
 // warnings, and why --strict fails it.
 void SayWarnings(FolderWarnings& warnings, bool declined) {
@@ -111,10 +101,10 @@ bool CheckFolder(const CommandLine& command, const Folder& folder, bool detailed
     } catch (const std::exception& failure) {
         std::string text = folder.label + ": " + quildor::RunFailureText(failure);
         if (const std::string reason = quildor::RunFailureReason(failure); !reason.empty()) text += " " + reason;
-        outputFailed = outputFailed || !Say(text + "\n");
+        outputFailed = outputFailed || !console::Say(text + "\n");
         return false;
     }
-    outputFailed = outputFailed || !Say(Verdict(folder.label, result, detailed));
+    outputFailed = outputFailed || !console::Say(Verdict(folder.label, result, detailed));
     SayWarnings(warnings, result.declined);
     return result.outcome == quildor::CheckOutcome::Current && !result.declined;
 }

@@ -21,6 +21,11 @@ void Prepare();
 // Writes text to standard output: 0 once all of it is written, else the
 // system's error code (errno, or the Windows error code).
 int Out(std::string_view utf8);
+// Writes text to standard output as the program's own output (an answer,
+// a verdict): true once all of it is written; otherwise it says why on
+// standard error, or, where the reader has gone, ends the program as a
+// filter ends (EndForClosedPipe).
+bool Say(std::string_view utf8);
 // Writes text to standard error; there is nowhere to say that this failed.
 void Err(std::string_view utf8);
 // The system's own words for an error code.

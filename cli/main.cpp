@@ -1,8 +1,8 @@
-#include <algorithm>
 #include <exception>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check_command.h"
 #include "command_line.h"
@@ -53,16 +53,9 @@ void SayAfterTheRun(quildor::ConversionOutcome outcome, const quildor::RunDetail
 // measure or report something else than was asked: it is said, one line
 // for each, and the run refused as a usage error.
 bool SettingsRefused() {
-    const std::string problem = quildor::EngineSettingsProblem();
-    if (problem.empty()) return false;
-    std::string lines;
-    for (std::size_t start = 0; start <= problem.size();) {
-        const std::size_t end = std::min(problem.find('\n', start), problem.size());
-        lines += "quildor-convert: " + problem.substr(start, end - start) + "\n";
-        start = end + 1;
-    }
-    console::Err(lines);
-    return true;
+    const std::vector<std::string> problems = quildor::EngineSettingsProblems();
+    for (const std::string& problem : problems) console::Err("quildor-convert: " + problem + "\n");
+    return !problems.empty();
 }
 
 int Convert(const CommandLine& command) {
@@ -106,15 +99,17 @@ int Convert(const CommandLine& command) {
 
 // Writes the answer to --help or --version. It is the program's output as
 // much as a converted file is, so one that cannot be written fails the run.
-int Answer(std::string_view text) {
-    const int error = console::Out(text);
-    if (error == 0) return 0;
-    if (console::IsClosedPipe(error)) console::EndForClosedPipe();
-    console::Err("quildor-convert: standard output: " + console::Reason(error) + "\n");
-    return 1;
-}
+int Answer(std::string_view text) { return console::Say(text) ? 0 : 1; }
 
 }  // namespace
+
+bool console::Say(std::string_view text) {
+    const int error = console::Out(text);
+    if (error == 0) return true;
+    if (console::IsClosedPipe(error)) console::EndForClosedPipe();
+    console::Err("quildor-convert: standard output: " + console::Reason(error) + "\n");
+    return false;
+}
 
 int console::Escaped() noexcept {
     try {

@@ -5,12 +5,10 @@
 
 namespace quildor {
 
-std::string EngineSettingsProblem() {
-    std::string problems;
-    for (const std::string& problem : {simd::SettingProblem(), RecordGroupParser::SettingProblem()}) {
-        if (problem.empty()) continue;
-        if (!problems.empty()) problems += '\n';
-        problems += problem;
+std::vector<std::string> EngineSettingsProblems() {
+    std::vector<std::string> problems;
+    for (std::string problem : {simd::SettingProblem(), RecordGroupParser::SettingProblem()}) {
+        if (!problem.empty()) problems.push_back(std::move(problem));
     }
     return problems;
 }

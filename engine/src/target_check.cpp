@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "difference_terms.h"
-#include "files/bystander_file.h"
 #include "files/file_layer.h"
 #include "quildor/mathcad_table.h"
 #include "run_output.h"
@@ -144,7 +143,9 @@ CheckResult CheckTarget(const CheckValues& values, TableObserver* observer) {
     if (observer) observer->OnTableOpened(table->fileName());
 
     files::SystemError error;
-    std::optional<files::BystanderFile> file = files::BystanderFile::Open(values.targetFile, error);
+    // Read as a bystander reads it: open to everybody, its times as they were.
+    std::optional<files::InputFile> file =
+        files::InputFile::Open(values.targetFile, &error, files::AccessTime::Kept, files::Sharing::All);
     if (!file) {
         table->Close();
         result.outcome = CheckOutcome::TargetNotRead;

@@ -8,7 +8,7 @@ namespace {
 constexpr std::size_t kBlock = 64 << 10;
 }  // namespace
 
-TargetLines::TargetLines(files::BystanderFile file)
+TargetLines::TargetLines(files::InputFile file)
     : m_file(std::move(file)), m_buffer(std::make_unique_for_overwrite<char[]>(kBlock)) {}
 
 bool TargetLines::Fill() {

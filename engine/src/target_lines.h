@@ -4,19 +4,19 @@
 #include <memory>
 #include <string>
 
-#include "files/bystander_file.h"
+#include "files/file_layer.h"
 
 namespace quildor {
 
-// The lines of a file that a check compares, read in blocks as a bystander
-// reads them. Each line comes with its line end as the file holds it (LF,
-// CR LF, or none at the end); of a very long line only the first
-// kKeptBytes are kept, which is more than any line a run writes.
+// The lines of a file that a check compares, read in blocks. Each line
+// comes with its line end as the file holds it (LF, CR LF, or none at the
+// end); of a very long line only the first kKeptBytes are kept, which is
+// more than any line a run writes.
 class TargetLines {
 public:
     static constexpr std::size_t kKeptBytes = 4096;
 
-    explicit TargetLines(files::BystanderFile file);
+    explicit TargetLines(files::InputFile file);
 
     // False at the end, and after a read fault (then failed() says so).
     bool Next(std::string& line);
@@ -26,7 +26,7 @@ public:
 private:
     bool Fill();
 
-    files::BystanderFile m_file;
+    files::InputFile m_file;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;

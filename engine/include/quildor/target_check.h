@@ -67,9 +67,10 @@ struct CheckResult {
 // Converts the table in memory, by the run's own way from table to lines,
 // and compares the bytes with the target as they come: nothing is written,
 // created or removed, the current directory stays as it is, and the target
-// is opened only to be read, by a bystander's open (no lock on it, its
+// is opened only to be read, by a bystander's open (open to others, its
 // times kept where the system allows). A failure to read the table leaves
-// it as a FileFailure, as in a run; the table is read as a run reads it.
+// it as a FileFailure, as in a run; the table is read as a run reads it,
+// but for its access time, which stays as it was.
 CheckResult CheckTarget(const CheckValues& values, TableObserver* observer = nullptr);
 
 }  // namespace quildor

@@ -71,14 +71,18 @@ std::optional<FileIdentity> IdentityOf(const std::string& path);
 // nothing reads so.
 enum class AccessTime { Moved, Kept };
 
-// A regular file open for reading, as nobody else may open it meanwhile where
-// the platform can say so.
+// Whether others may open the file while it is read, where the platform can
+// say so (Windows): the table is held for the run alone; a check's target
+// stays open to everybody, for reading, writing and deleting.
+enum class Sharing { None, All };
+
+// A regular file open for reading.
 class InputFile {
 public:
     // Nothing when the path is not a regular file that can be opened; then
     // `error` says why, where the system said it.
     static std::optional<InputFile> Open(const std::string& path, SystemError* error = nullptr,
-                                         AccessTime accessTime = AccessTime::Moved);
+                                         AccessTime accessTime = AccessTime::Moved, Sharing sharing = Sharing::None);
 
     InputFile(InputFile&&) noexcept;
     InputFile& operator=(InputFile&&) noexcept;

@@ -20,6 +20,8 @@
 
 namespace quildor::files {
 
+namespace {
+
 // Up to `size` bytes; 0 at the end; nothing on a read fault.
 std::optional<std::size_t> ReadSome(int fd, char* data, std::size_t size, SystemError& error) {
     ssize_t got;
@@ -32,8 +34,6 @@ std::optional<std::size_t> ReadSome(int fd, char* data, std::size_t size, System
     }
     return static_cast<std::size_t>(got);
 }
-
-namespace {
 
 FileIdentity IdentityFrom(const struct stat& info) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
@@ -140,6 +140,10 @@ InputFile::InputFile(InputFile&&) noexcept = default;
 InputFile& InputFile::operator=(InputFile&&) noexcept = default;
 InputFile::~InputFile() = default;
 
+namespace {
+
+// Opens PATH for reading with FLAGS, without moving its access time where
+// asked and granted (O_NOATIME); -1 with errno.
 int OpenForReading(const std::string& path, int flags, AccessTime accessTime) {
 #if defined(O_NOATIME)
     if (accessTime == AccessTime::Kept) {
@@ -154,7 +158,10 @@ int OpenForReading(const std::string& path, int flags, AccessTime accessTime) {
     return Retrying([&] { return ::open(path.c_str(), flags); });
 }
 
-std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error, AccessTime accessTime) {
+}  // namespace
+
+// POSIX has no sharing modes: nobody is kept out either way.
+std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error, AccessTime accessTime, Sharing) {
     const auto fail = [&](SystemError why) -> std::optional<InputFile> {
         if (error) *error = std::move(why);
         return std::nullopt;

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "files/file_layer.h"
@@ -30,14 +29,8 @@ int Retrying(auto call) {
 
 // All of the bytes, however many calls it takes.
 bool WriteAll(int fd, const char* data, std::size_t size, SystemError& error);
-// Up to `size` bytes; 0 at the end; nothing on a read fault.
-std::optional<std::size_t> ReadSome(int fd, char* data, std::size_t size, SystemError& error);
 
 FileFacts FactsFrom(const struct stat& info);
-
-// Opens PATH for reading with FLAGS (O_RDONLY and the like), without moving
-// its access time where asked and granted (O_NOATIME); -1 with errno.
-int OpenForReading(const std::string& path, int flags, AccessTime accessTime);
 
 SystemError RefusalError(policy::Refusal refusal);
 

@@ -76,8 +76,6 @@ FileFacts FactsOfHandle(HANDLE handle) {
 
 std::wstring TemporaryName() { return WideFromUtf8(policy::TemporaryName()); }
 
-}  // namespace
-
 // Up to `size` bytes; 0 at the end; nothing on a read fault.
 std::optional<std::size_t> ReadSome(HANDLE handle, char* data, std::size_t size, SystemError& error) {
     DWORD got = 0;
@@ -90,6 +88,8 @@ std::optional<std::size_t> ReadSome(HANDLE handle, char* data, std::size_t size,
     }
     return static_cast<std::size_t>(got);
 }
+
+}  // namespace
 
 SystemError ErrorFrom(DWORD code) {
     wchar_t* text = nullptr;
@@ -236,6 +236,12 @@ InputFile::InputFile(InputFile&&) noexcept = default;
 InputFile& InputFile::operator=(InputFile&&) noexcept = default;
 InputFile::~InputFile() = default;
 
+namespace {
+
+// Opens PATH (a system path) for reading, shared as SHARE says; where asked,
+// also with the right to write its attributes, which lets the handle keep
+// the access time as it was for every read through it (a file whose access
+// list denies that right is read as any reader reads it).
 HANDLE OpenForReading(const std::wstring& path, DWORD share, AccessTime accessTime) {
     const auto open = [&](DWORD access) {
         return ::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
@@ -254,11 +260,15 @@ HANDLE OpenForReading(const std::wstring& path, DWORD share, AccessTime accessTi
     return open(GENERIC_READ);
 }
 
-std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error, AccessTime accessTime) {
-    // No sharing: while the table is read nobody else can open it, and it
-    // cannot be opened while somebody else has it open.
+}  // namespace
+
+std::optional<InputFile> InputFile::Open(const std::string& path, SystemError* error, AccessTime accessTime,
+                                         Sharing sharing) {
+    // Without sharing, nobody else can open the file while it is read, and
+    // it cannot be opened while somebody else has it open.
+    const DWORD share = sharing == Sharing::All ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
     auto handle = std::make_unique<Handle>();
-    handle->file.Reset(OpenForReading(SystemPath(path), 0, accessTime));
+    handle->file.Reset(OpenForReading(SystemPath(path), share, accessTime));
     if (!handle->file.valid()) {
         if (error) *error = LastError();
         return std::nullopt;

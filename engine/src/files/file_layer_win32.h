@@ -13,7 +13,6 @@
 #include <windows.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 #include "files/file_layer.h"
@@ -56,13 +55,6 @@ private:
 
 bool SetDeleteOnClose(HANDLE handle, bool remove);
 
-// Opens PATH (a system path) for reading, shared as SHARE says; where asked,
-// also with the right to write its attributes, which lets the handle keep
-// the access time as it was for every read through it (a file whose access
-// list denies that right is read as any reader reads it).
-HANDLE OpenForReading(const std::wstring& path, DWORD share, AccessTime accessTime);
 bool WriteAll(HANDLE handle, const char* data, std::size_t size, SystemError& error);
-// Up to `size` bytes; 0 at the end; nothing on a read fault.
-std::optional<std::size_t> ReadSome(HANDLE handle, char* data, std::size_t size, SystemError& error);
 
 }  // namespace quildor::files
