@@ -86,14 +86,26 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     startup.hStdOutput = out;
     startup.hStdError = err;
     const std::wstring folder = options.workingDirectory.wstring();
-    std::wstring environment = EnvironmentWith(options.environment);
+    // The test's own environment, or a block of it with the test's settings.
+    std::wstring environment;
+    DWORD flags = DETACHED_PROCESS;
+    if (!options.environment.empty()) {
+        environment = EnvironmentWith(options.environment);
+        flags |= CREATE_UNICODE_ENVIRONMENT;
+    }
     // No console of its own: a console host started for it could outlive a
-    // terminated program and keep the test's output open.
-    const BOOL started = ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          DETACHED_PROCESS | CREATE_UNICODE_ENVIRONMENT,
-                                          options.environment.empty() ? nullptr : environment.data(),
-                                          folder.empty() ? nullptr : folder.c_str(), &startup, &s.process);
-    const DWORD startError = started ? 0 : ::GetLastError();
+    // terminated program and keep the test's output open. Wine's server,
+    // busy, now and then answers a start with an internal error, before the
+    // program has run at all: the start is asked again, a few times.
+    BOOL started = FALSE;
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        started = ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
+                                   environment.empty() ? nullptr : environment.data(),
+                                   folder.empty() ? nullptr : folder.c_str(), &startup, &s.process);
+        startError = started ? 0 : ::GetLastError();
+        if (startError != ERROR_INTERNAL_ERROR) break;
+    }
     ::CloseHandle(in);
     ::CloseHandle(out);
     ::CloseHandle(err);
