@@ -1,6 +1,7 @@
 #include "quildor/conversion_run.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -14,10 +15,12 @@
 #include "quildor/rebar_format.h"
 #include "quildor/record_parser.h"
 #include "quildor/table_warnings.h"
+#include "records/fixed_columns.h"
 #include "records/long_line_parser.h"
 #include "records/record_group_parser.h"
 #include "run_output.h"
 #include "table_lines/mathcad_table_impl.h"
+#include "table_lines/table_line_reader.h"
 
 namespace quildor {
 namespace {
@@ -69,10 +72,37 @@ public:
     RecordSteps(OutputLineList& lines, TableObserver* observer) : m_lines(lines), m_observer(observer) {}
 
     void Take(ReinforcementRecord record, const RecordDiagnostics& diagnostics) {
+        bool continuation = false;
+        const std::uint32_t overflowing = Put(record, continuation);
+        if (m_observer) Observe(record, continuation, diagnostics, overflowing);
+    }
+
+    // A line in Mathcad's layout, as the layout reader read it: `text` its
+    // 128 characters, `values` its sixteen numbers. Such a line is suspect
+    // only for a value too wide for its columns; only then is it read
+    // again, for what the observer is told of it.
+    void TakeLayoutLine(std::string_view text, const double (&values)[kRecordFieldCount]) {
+        static_assert(sizeof(ReinforcementRecord) == sizeof values);
+        ReinforcementRecord record;
+        std::memcpy(&record, values, sizeof record);
+        bool continuation = false;
+        const std::uint32_t overflowing = Put(record, continuation);
+        if (m_observer && overflowing != 0) {
+            RecordDiagnostics diagnostics;
+            ParseReinforcementRecord(text, diagnostics);
+            Observe(record, continuation, diagnostics, overflowing);
+        }
+    }
+
+private:
+    // The record's lines into the output: its unit's header first, where it
+    // is the unit's first record, then its data line. Returns the fields
+    // too wide for their columns.
+    std::uint32_t Put(ReinforcementRecord& record, bool& continuation) {
         ++m_lineNumber;
         // A line code of exactly -1 continues the record before it: it takes
         // that record's code and key, and both lines are marked.
-        const bool continuation = record.lineCode == -1;
+        continuation = record.lineCode == -1;
         if (continuation) {
             record.lineCode = m_carriedLineCode;
             record.unitKey = m_carriedUnitKey;
@@ -90,17 +120,18 @@ public:
         if (continuation) m_lines.MarkCurrentLine();
         m_carriedLineCode = record.lineCode;
         m_carriedUnitKey = record.unitKey;
+        return overflowing;
+    }
 
-        if (m_observer) {
-            overflowing = OwnOverflowingFields(overflowing, continuation);
-            if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
-                diagnostics.extraNumberOffset != std::string_view::npos) {
-                m_observer->OnSuspectLine(m_lineNumber, record, continuation, diagnostics, overflowing);
-            }
+    void Observe(const ReinforcementRecord& record, bool continuation, const RecordDiagnostics& diagnostics,
+                 std::uint32_t overflowing) {
+        overflowing = OwnOverflowingFields(overflowing, continuation);
+        if (overflowing != 0 || diagnostics.stopOffset != std::string_view::npos ||
+            diagnostics.extraNumberOffset != std::string_view::npos) {
+            m_observer->OnSuspectLine(m_lineNumber, record, continuation, diagnostics, overflowing);
         }
     }
 
-private:
     OutputLineList& m_lines;
     TableObserver* const m_observer;
     bool m_headerAdded[kUnitCount] = {};
@@ -115,11 +146,30 @@ private:
 // on the run's thread, with nothing set up for it.
 constexpr std::uint64_t kLargeTable = 4 << 20;
 
+// The lines in Mathcad's layout at the start of what the reader holds,
+// straight from its buffer, many at a time; false when none is there.
+bool TakeLayoutLines(TableLineReader& reader, RecordSteps& steps) {
+    const std::string_view unread = reader.Unread(fixed::kLineLength + 2);
+    if (!fixed::MayBeginWithLayoutLine(unread.data(), unread.size())) return false;
+    fixed::LayoutLines layout;
+    const std::size_t count = fixed::ReadLayoutLines(unread.data(), unread.size(), layout);
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        steps.TakeLayoutLine(unread.substr(begin, fixed::kLineLength), layout.values[i]);
+        begin = layout.ends[i];
+    }
+    reader.Skip(begin);
+    return count > 0;
+}
+
 // The records of a small table, line by line.
 void TakeLineByLine(MathcadTable& table, RecordSteps& steps) {
+    TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
     TableLine line;
     RecordDiagnostics diagnostics;
-    while (ReadTableLine(table, line)) {
+    for (;;) {
+        if (TakeLayoutLines(reader, steps)) continue;
+        if (!ReadTableLine(table, line)) break;
         if (!line.whole) {
             diagnostics = {};
             steps.Take(ReadRecordInPieces(table, line, diagnostics), diagnostics);

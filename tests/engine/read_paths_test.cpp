@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "quildor/conversion_run.h"
 #include "records/general_reader.h"
 #include "records/test_seam.h"
 #include "simd/kernels.h"
 #include "simd/test_seam.h"
+#include "test_files.h"
 
 namespace quildor {
 namespace {
@@ -156,6 +158,37 @@ void SetVariable(const char* name, const char* value) {
         ::unsetenv(name);
     }
 #endif
+}
+
+class Quiet : public ConversionShell {
+public:
+    void RefreshFormValues() override {}
+    void ShowMessage(const std::string&, MessageIcon) override {}
+    void CloseMainWindow() override {}
+};
+
+// A run takes the lines in Mathcad's layout straight from the table as it
+// is read, at every level with kernels, whatever line end they have, the
+// lines around one that is not in the layout too: a run that read them one
+// by one, as it reads other lines, would fail here.
+TEST(ReadPaths, TheRunTakesTheLinesInTheLayoutStraightFromTheTable) {
+    std::string table;
+    for (int i = 0; i < 1000; ++i) table += std::string(kMathcad) + (i % 3 == 0 ? "\r\n" : "\n");
+    table += "1 137 17.00 10.00\n";
+    for (int i = 0; i < 999; ++i) table += std::string(kMathcad) + "\r\n";
+    table += kMathcad;  // the last line has no line end: the general reader's
+    quildor::testing::TempDir dir;
+    quildor::testing::WriteFile(dir / "reinf.prn", table);
+    for (const simd::Kernels* kernels : EveryKernels()) {
+        simd::testing::UseKernels(*kernels);
+        const std::size_t before = testing::LayoutLinesRead();
+        Quiet shell;
+        ASSERT_EQ(RunConversion({dir.str(), "Box", quildor::testing::Joined(dir.str(), "out.inp")}, shell),
+                  ConversionOutcome::Completed);
+        const std::size_t expected = kernels->level == simd::Level::None ? 0 : 1999;
+        EXPECT_EQ(testing::LayoutLinesRead() - before, expected) << kernels->name;
+    }
+    simd::testing::UseLevel(std::nullopt);
 }
 
 // QUILDOR_SIMD chooses the level; a name it does not know, or a level the

@@ -221,6 +221,55 @@ TEST(Readers, TheFixedColumnReaderAgreesAtEveryLevelTheMachineHas) {
     EXPECT_GE(levels, 1);
 }
 
+// Blocks of lines in Mathcad's layout or near it, each ended by LF, CR LF
+// or CR CR LF, the last one perhaps cut off: at every level the layout
+// line reader reads the lines from the block's start up to the first that
+// the fixed-column reader does not read whole or that no LF or CR LF ends,
+// each as the general reader reads it.
+TEST(Readers, TheLayoutLineReaderTakesTheLinesInTheLayoutAndStops) {
+    for (simd::Level level : simd::kLevels) {
+        if (level == simd::Level::None) continue;
+        const simd::Kernels& kernels = simd::testing::KernelsFor(level);
+        LineMaker maker(20270104);
+        for (int round = 0; round < 3000; ++round) {
+            std::string block;
+            std::vector<std::size_t> ends;  // past each line in the layout that leads
+            bool leading = true;
+            const unsigned count = 1 + maker.Pick(12);
+            for (unsigned i = 0; i < count; ++i) {
+                const std::string line = maker.FixedLine();
+                double values[fixed::kColumns];
+                std::uint8_t starts[fixed::kColumns];
+                const bool inLayout = kernels.readColumns(line.data(), values, starts) == fixed::kAllColumns;
+                static const char* const kEnds[] = {"\n", "\r\n", "\r\r\n"};
+                const char* end = kEnds[maker.Pick(20) == 0 ? 2 : maker.Pick(2)];
+                block += line;
+                // The last line's end cut off, or missing.
+                if (i + 1 == count && maker.Pick(3) == 0) end = maker.Pick(2) ? "\r" : "";
+                block += end;
+                leading = leading && inLayout && (std::string(end) == "\n" || std::string(end) == "\r\n");
+                if (leading) ends.push_back(block.size());
+            }
+            fixed::LayoutLines read;
+            const std::size_t got =
+                kernels.readLayoutLines(block.data(), block.size(), &read.values[0][0], read.ends, count);
+            ASSERT_EQ(got, ends.size()) << kernels.name << ", round " << round;
+            std::size_t begin = 0;
+            for (std::size_t i = 0; i < got; ++i) {
+                ASSERT_EQ(read.ends[i], ends[i]) << kernels.name << ", round " << round;
+                const std::string line = block.substr(begin, fixed::kLineLength);
+                RecordDiagnostics diagnostics;
+                const ReinforcementRecord expected = ParseNumberByNumber(line, diagnostics);
+                for (std::size_t field = 0; field < kRecordFieldCount; ++field) {
+                    ASSERT_TRUE(SameBits(RecordField(expected, field), read.values[i][field]))
+                        << kernels.name << ", field " << field << " in \"" << line << '"';
+                }
+                begin = ends[i];
+            }
+        }
+    }
+}
+
 // A line in Mathcad's layout but for one column or two (a letter, a comma, a
 // stray sign or point, a number run on across a column's edge), at every
 // column: the fixed-column reader reads the other columns, and the general

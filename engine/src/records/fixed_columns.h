@@ -27,6 +27,29 @@ inline constexpr std::uint16_t kAllColumns = 0xFFFF;
 // columns' outputs mean nothing.
 std::uint16_t ReadColumns(const char* line, double (&values)[kColumns], std::uint8_t (&starts)[kColumns]);
 
+// Lines in the layout one after another from the start of `block`, each
+// ended by LF or CR LF, read many at once: their values, and the offset
+// past each line's end in `block`. A line ReadColumns would read whole, and
+// that a line end follows, is one; the first that is not, or whose line
+// end `block` does not hold, ends them (none at level None).
+struct LayoutLines {
+    static constexpr std::size_t kMost = 64;
+    double values[kMost][kColumns];
+    std::uint32_t ends[kMost];
+};
+std::size_t ReadLayoutLines(const char* block, std::size_t size, LayoutLines& lines);
+
+// Whether the kLineLength characters of `line`, which an LF follows, are
+// in the layout, with their values, where nothing is asked of where the
+// numbers begin.
+bool ReadLayoutLine(const char* line, double (&values)[kColumns]);
+
+// Whether a block may begin with a line in the layout, as far as the
+// length of its first line tells.
+inline bool MayBeginWithLayoutLine(const char* block, std::size_t size) {
+    return size > kLineLength && (block[kLineLength] == '\n' || block[kLineLength] == '\r');
+}
+
 // Whether a line of which ReadColumns read `columns` is best read by the
 // general reader taking those columns as read: when at least half are (a
 // stray letter, comma or sign in Mathcad's layout), rather than numbers

@@ -127,7 +127,7 @@ unsigned LongItems(const Items& items, std::size_t fields) {
 // characters right-aligned in its column of eight, the eight bytes that end
 // it loaded and those before the item made blanks; "0" for the others.
 void SetColumns(const char* text, const Items& items, std::size_t fields, unsigned tooLong,
-                char (&columns)[fixed::kLineLength]) {
+                char (&columns)[fixed::kLineLength + 1]) {
     for (std::size_t i = 0; i < kRecordFieldCount; ++i) {
         std::uint64_t column = kZeroColumn;
         if (i < fields && (tooLong >> i & 1) == 0) {
@@ -163,10 +163,10 @@ bool ReadItems(simd::BlankMask mask, const char* text, std::size_t size, double 
 
     const unsigned tooLong = LongItems(items, fields);
     if (tooLong != (1u << fields) - 1) {
-        char columns[fixed::kLineLength];
+        char columns[fixed::kLineLength + 1];
+        columns[fixed::kLineLength] = '\n';
         SetColumns(text, items, fields, tooLong, columns);
-        std::uint8_t columnStarts[fixed::kColumns];
-        if (fixed::ReadColumns(columns, values, columnStarts) == fixed::kAllColumns) {
+        if (fixed::ReadLayoutLine(columns, values)) {
             for (unsigned rest = tooLong; rest != 0; rest &= rest - 1) {
                 const auto i = static_cast<std::size_t>(std::countr_zero(rest));
                 if (!ReadItem(text, size, items, i, values[i])) return false;

@@ -23,6 +23,10 @@ namespace testing {
 
 // ParseReinforcementRecord, telling which way it took.
 ReinforcementRecord ParseTakingPath(std::string_view line, RecordDiagnostics& diagnostics, ReadPath& path);
+// How many lines the layout line reader has read so far in this process
+// (fixed::ReadLayoutLines): the lines a run took straight from the
+// table's buffer.
+std::size_t LayoutLinesRead();
 // Makes later runs use this many parse helpers; nullopt gives back the
 // machine's count.
 void UseParseHelpers(std::optional<std::size_t> helpers);

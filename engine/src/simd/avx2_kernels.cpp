@@ -13,6 +13,11 @@ std::uint16_t ReadColumnsAvx2(const char* line, double* values, std::uint8_t* st
     return LeavingWide(ReadColumnsOf<Avx2Width>(line, values, starts));
 }
 
+std::size_t LayoutLinesAvx2(const char* block, std::size_t size, double* values, std::uint32_t* ends,
+                            std::size_t most) {
+    return LeavingWide(LayoutLinesOf<Avx2Width>(block, size, values, ends, most));
+}
+
 std::uint64_t BlankMaskAvx2(const char* block) { return LeavingWide(BlankMaskOf<Avx2Width>(block)); }
 
 }  // namespace quildor::simd

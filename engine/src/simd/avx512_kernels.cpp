@@ -13,6 +13,11 @@ std::uint16_t ReadColumnsAvx512(const char* line, double* values, std::uint8_t* 
     return LeavingWide(ReadColumnsOf<Avx512Width>(line, values, starts));
 }
 
+std::size_t LayoutLinesAvx512(const char* block, std::size_t size, double* values, std::uint32_t* ends,
+                              std::size_t most) {
+    return LeavingWide(LayoutLinesOf<Avx512Width>(block, size, values, ends, most));
+}
+
 std::uint64_t BlankMaskAvx512(const char* block) { return LeavingWide(BlankMaskOf<Avx512Width>(block)); }
 
 }  // namespace quildor::simd

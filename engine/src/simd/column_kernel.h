@@ -32,7 +32,7 @@ struct ColumnMasks {
 // column breaks the layout: every column is blanks, then an optional minus
 // sign, then digits with at most one point among them, at least one digit,
 // and begins with a blank.
-std::uint64_t ColumnsOutOfLayout(const ColumnMasks& m) {
+[[gnu::always_inline]] inline std::uint64_t ColumnsOutOfLayout(const ColumnMasks& m) {
     std::uint64_t out = ~(m.blank | m.digit | m.point | m.minus);  // nothing else
     out |= ~m.blank & kColumnStarts;                               // a blank first
     out |= m.blank & ~(m.blank << 1) & ~kColumnStarts;             // blanks only in front
@@ -69,7 +69,6 @@ std::uint16_t ColumnsRead(const ColumnMasks (&masks)[2]) {
 
 constexpr std::uint64_t kDoubleExponent = 0x4330000000000000ULL;  // 2^52: a whole number's bits below it
 constexpr double kTwoToThe52 = 4503599627370496.0;
-constexpr std::uint32_t kByTen = 0xCCCCCCCDu;  // x / 10 = x * this >> 35, for x below 2^32
 
 // The digits of each 64-bit lane (one column) as one whole number: pairs,
 // then fours, then the eight.
@@ -82,21 +81,20 @@ typename W::V EightDigits(typename W::V digits) {
                            W::template ShiftRightQuadwords<32>(quads));
 }
 
-// Each column's value is a quotient: its digits as a whole number with the
-// point left out (the point itself counts as a last digit 0 of the part
-// before it, divided out again), signed, over the power of ten of its
-// decimals. A whole number below 10^7 and a power of ten up to 10^7 are
-// exact, so the one division rounds as the general reader does. Where a
-// column begins its number, the count of its blanks tells, since they are
-// in front. All is worked out before the layout is checked, and is kept
-// only if it holds.
-template <typename W>
-std::uint16_t ReadColumnsOf(const char* line, double* values, std::uint8_t* starts) {
+// Each column's value is a quotient: its digits as a whole number, those
+// after the point moved up onto it (so a column with a point ends with a
+// digit 0 that none has), signed, over the power of ten of the characters
+// from the point on (none without one). A whole number below 10^8 and a
+// power of ten up to 10^7 are exact, so the one division rounds as the
+// general reader does. Where a
+// column begins its number (kStarts), the count of its blanks tells, since
+// they are in front. All is worked out before the layout is checked, and
+// is kept only if it holds.
+template <typename W, bool kStarts>
+void ReadChunksOf(const char* line, double* values, std::uint8_t* starts, ColumnMasks (&masks)[2]) {
     using V = typename W::V;
     constexpr std::size_t kLanes = W::kBytes / 8;  // columns a chunk
-    ColumnMasks masks[2];
     const V ones = W::Bytes(1);
-    const V columnOffsets = W::Load(kColumnOffsets);
     for (std::size_t chunk = 0; chunk < kColumns / kLanes; ++chunk) {
         const V text = W::Load(line + chunk * W::kBytes);
         const V value = W::SubBytes(text, W::Bytes('0'));
@@ -110,36 +108,69 @@ std::uint16_t ReadColumnsOf(const char* line, double* values, std::uint8_t* star
         m.digit |= std::uint64_t{W::ByteMask(isDigit)} << (at % 64);
         m.point |= std::uint64_t{W::ByteMask(isPoint)} << (at % 64);
         m.minus |= std::uint64_t{W::ByteMask(isMinus)} << (at % 64);
-        // The digits after the point, and those before it, apart.
-        V after = W::template ShiftLeftQuadwords<8>(isPoint);
-        after = W::Or(after, W::template ShiftLeftQuadwords<8>(after));
-        after = W::Or(after, W::template ShiftLeftQuadwords<16>(after));
-        after = W::Or(after, W::template ShiftLeftQuadwords<32>(after));
+        // The point and the characters after it; the digits after it moved
+        // up a character, onto the point.
+        V fromPoint = W::Or(isPoint, W::template ShiftLeftQuadwords<8>(isPoint));
+        fromPoint = W::Or(fromPoint, W::template ShiftLeftQuadwords<16>(fromPoint));
+        fromPoint = W::Or(fromPoint, W::template ShiftLeftQuadwords<32>(fromPoint));
         const V digits = W::And(value, isDigit);
-        const V before = EightDigits<W>(W::AndNot(after, digits));
-        const V behind = EightDigits<W>(W::And(after, digits));
-        // Counts a column: its decimals, points, minus signs, blanks. (A
-        // count below 2^32 in each lane: a lane without a point compares
-        // equal to zero in both its halves; a lane with one in its low half
-        // only, whose high half then picks the high half of `before`,
-        // which is zero as well.)
-        const V decimals = W::SumOfBytes(W::And(after, ones));
-        const V noPoint = W::EqualDoublewords(W::SumOfBytes(W::And(isPoint, ones)), W::Zero());
+        const V after = W::AndNot(isPoint, fromPoint);
+        const V moved = W::Or(W::AndNot(fromPoint, digits), W::template ShiftRightQuadwords<8>(W::And(after, digits)));
+        const V whole = EightDigits<W>(moved);
+        // Counts a column: the characters from its point on, its minus
+        // signs.
+        const V decimals = W::SumOfBytes(W::And(fromPoint, ones));
         const V sign = W::template ShiftLeftQuadwords<63>(W::SumOfBytes(W::And(isMinus, ones)));
-        const V blanks = W::SumOfBytes(W::And(isBlank, ones));
-        const V tenth = W::template ShiftRightQuadwords<35>(W::MulLowDoublewords(before, W::Quadwords(kByTen)));
-        const V whole = W::AddQuadwords(W::Or(W::And(noPoint, before), W::AndNot(noPoint, tenth)), behind);
         const auto number =
             W::SubDoubles(W::AsDoubles(W::Or(whole, W::Quadwords(kDoubleExponent))), W::SetDoubles(kTwoToThe52));
         W::StoreDoubles(values + chunk * kLanes,
                         W::DivDoubles(W::XorDoubles(number, W::AsDoubles(sign)), W::PowersOfTen(decimals)));
-        std::uint64_t begins[kLanes];
-        W::StoreLanes(begins, W::AddQuadwords(
-                                  blanks, W::AddQuadwords(columnOffsets, W::Quadwords(static_cast<std::int64_t>(at)))));
-        for (std::size_t lane = 0; lane < kLanes; ++lane)
-            starts[chunk * kLanes + lane] = static_cast<std::uint8_t>(begins[lane]);
+        if constexpr (kStarts) {
+            const V blanks = W::SumOfBytes(W::And(isBlank, ones));
+            const V columnOffsets = W::Load(kColumnOffsets);
+            std::uint64_t begins[kLanes];
+            W::StoreLanes(
+                begins,
+                W::AddQuadwords(blanks, W::AddQuadwords(columnOffsets, W::Quadwords(static_cast<std::int64_t>(at)))));
+            for (std::size_t lane = 0; lane < kLanes; ++lane)
+                starts[chunk * kLanes + lane] = static_cast<std::uint8_t>(begins[lane]);
+        }
     }
+}
+
+template <typename W>
+std::uint16_t ReadColumnsOf(const char* line, double* values, std::uint8_t* starts) {
+    ColumnMasks masks[2];
+    ReadChunksOf<W, true>(line, values, starts, masks);
     return ColumnsRead(masks);
+}
+
+constexpr std::size_t kLineLength = kColumns * 8;
+
+// Lines in Mathcad's layout one after another from the start of `text`, as
+// far as they go: kLineLength characters, every column in the layout, then
+// LF or CR LF. Each line's sixteen values into `values`, for at most `most`
+// lines; where each line ends, its line end taken, into `ends`. The first
+// line that is not one, or that `text` does not hold with its line end,
+// stops it.
+template <typename W>
+std::size_t LayoutLinesOf(const char* text, std::size_t size, double* values, std::uint32_t* ends, std::size_t most) {
+    std::size_t at = 0;
+    std::size_t lines = 0;
+    while (lines < most && size - at > kLineLength) {
+        const char* const line = text + at;
+        std::size_t length = kLineLength + 1;
+        if (line[kLineLength] != '\n') {
+            if (line[kLineLength] != '\r' || size - at == kLineLength + 1 || line[kLineLength + 1] != '\n') break;
+            length = kLineLength + 2;
+        }
+        ColumnMasks masks[2];
+        ReadChunksOf<W, false>(line, values + lines * kColumns, nullptr, masks);
+        if ((ColumnsOutOfLayout(masks[0]) | ColumnsOutOfLayout(masks[1])) != 0) break;
+        at += length;
+        ends[lines++] = static_cast<std::uint32_t>(at);
+    }
+    return lines;
 }
 
 // A block of 64 bytes: the blanks compared at once, the controls from tab

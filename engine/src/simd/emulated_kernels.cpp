@@ -25,16 +25,25 @@ std::uint16_t ReadColumnsAvx2Emulated(const char* line, double* values, std::uin
     return ReadColumnsOf<Avx2Width>(line, values, starts);
 }
 std::uint64_t BlankMaskAvx2Emulated(const char* block) { return BlankMaskOf<Avx2Width>(block); }
+std::size_t LayoutLinesAvx2Emulated(const char* block, std::size_t size, double* values, std::uint32_t* ends,
+                                    std::size_t most) {
+    return LayoutLinesOf<Avx2Width>(block, size, values, ends, most);
+}
 std::uint16_t ReadColumnsAvx512Emulated(const char* line, double* values, std::uint8_t* starts) {
     return ReadColumnsOf<Avx512Width>(line, values, starts);
 }
 std::uint64_t BlankMaskAvx512Emulated(const char* block) { return BlankMaskOf<Avx512Width>(block); }
+std::size_t LayoutLinesAvx512Emulated(const char* block, std::size_t size, double* values, std::uint32_t* ends,
+                                      std::size_t most) {
+    return LayoutLinesOf<Avx512Width>(block, size, values, ends, most);
+}
 
 // Built from SSE2 as this build's SSE2 kernels are (kSse2Instructions).
-constexpr Kernels kAvx2 = {Level::Avx2, "avx2 (SIMDe)", ReadColumnsAvx2Emulated, BlankMaskAvx2Emulated,
-                           kSse2Instructions};
-constexpr Kernels kAvx512 = {Level::Avx512, "avx512 (SIMDe)", ReadColumnsAvx512Emulated, BlankMaskAvx512Emulated,
-                             kSse2Instructions};
+constexpr Kernels kAvx2 = {Level::Avx2,           "avx2 (SIMDe)",   ReadColumnsAvx2Emulated, LayoutLinesAvx2Emulated,
+                           BlankMaskAvx2Emulated, kSse2Instructions};
+constexpr Kernels kAvx512 = {
+    Level::Avx512,           "avx512 (SIMDe)", ReadColumnsAvx512Emulated, LayoutLinesAvx512Emulated,
+    BlankMaskAvx512Emulated, kSse2Instructions};
 
 }  // namespace
 

@@ -19,17 +19,17 @@ namespace {
 // the machine has none of them.
 #if defined(QUILDOR_WIDE_KERNELS)
 constexpr Kernels kTable[] = {
-    {Level::None, "none", nullptr, nullptr, nullptr},
-    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2, kSse2Instructions},
-    {Level::Avx2, "avx2", ReadColumnsAvx2, BlankMaskAvx2, "x86 AVX2"},
-    {Level::Avx512, "avx512", ReadColumnsAvx512, BlankMaskAvx512, "x86 AVX-512"},
+    {Level::None, "none", nullptr, nullptr, nullptr, nullptr},
+    {Level::Sse2, "sse2", ReadColumnsSse2, LayoutLinesSse2, BlankMaskSse2, kSse2Instructions},
+    {Level::Avx2, "avx2", ReadColumnsAvx2, LayoutLinesAvx2, BlankMaskAvx2, "x86 AVX2"},
+    {Level::Avx512, "avx512", ReadColumnsAvx512, LayoutLinesAvx512, BlankMaskAvx512, "x86 AVX-512"},
 };
 #else
 constexpr Kernels kTable[] = {
-    {Level::None, "none", nullptr, nullptr, nullptr},
-    {Level::Sse2, "sse2", ReadColumnsSse2, BlankMaskSse2, kSse2Instructions},
-    {Level::Avx2, "avx2", nullptr, nullptr, nullptr},
-    {Level::Avx512, "avx512", nullptr, nullptr, nullptr},
+    {Level::None, "none", nullptr, nullptr, nullptr, nullptr},
+    {Level::Sse2, "sse2", ReadColumnsSse2, LayoutLinesSse2, BlankMaskSse2, kSse2Instructions},
+    {Level::Avx2, "avx2", nullptr, nullptr, nullptr, nullptr},
+    {Level::Avx512, "avx512", nullptr, nullptr, nullptr, nullptr},
 };
 #endif
 static_assert(std::size(kTable) == std::size(kLevels));
@@ -104,6 +104,39 @@ bool ColumnsAgree(ColumnReader reader) {
         }
     }
     return true;
+}
+
+// The samples one after another, each twice, ended by CR LF and by LF:
+// the lines in the layout read as the column reader reads them, and the
+// first that is not stops the layout line reader, as does a line whose
+// line end the block does not hold whole.
+bool LayoutLinesAgree(const Kernels& kernels) {
+    std::string block;
+    std::size_t expected = 0;
+    for (const Sample& sample : kSamples) {
+        if (sample.columns != 0xFFFF) break;
+        block.append(sample.line).append("\r\n").append(sample.line).append("\n");
+        expected += 2;
+    }
+    block.append(kSamples[std::size(kSamples) - 1].line).append("\n");
+    double values[16 * std::size(kSamples) * 2];
+    std::uint32_t ends[std::size(kSamples) * 2];
+    if (kernels.readLayoutLines(block.data(), block.size(), values, ends, std::size(ends)) != expected) return false;
+    std::size_t begin = 0;
+    for (std::size_t line = 0; line < expected; ++line) {
+        double columns[16];
+        std::uint8_t starts[16];
+        kernels.readColumns(block.data() + begin, columns, starts);
+        if (std::memcmp(columns, values + 16 * line, sizeof columns) != 0) return false;
+        begin += kLineLength + (line % 2 == 0 ? 2 : 1);
+        if (ends[line] != begin) return false;
+    }
+    // A line end cut off, and a CR alone.
+    const std::string cut = std::string(kSamples[0].line) + "\r";
+    const std::string lone = std::string(kSamples[0].line) + "\r\r\n";
+    return kernels.readLayoutLines(cut.data(), cut.size(), values, ends, 1) == 0 &&
+           kernels.readLayoutLines(lone.data(), lone.size(), values, ends, 1) == 0 &&
+           kernels.readLayoutLines(block.data(), block.size(), values, ends, 1) == 1;
 }
 
 // The blank mask on every byte value, in every position of a block.
@@ -182,7 +215,8 @@ const Kernels& KernelsOf(Level level) { return kTable[static_cast<std::size_t>(l
 
 bool PassesSelfCheck(const Kernels& kernels) {
     if (kernels.level == Level::None) return true;
-    return kernels.readColumns && ColumnsAgree(kernels.readColumns) && BlanksAgree(kernels.blankMask);
+    return kernels.readColumns && ColumnsAgree(kernels.readColumns) && LayoutLinesAgree(kernels) &&
+           BlanksAgree(kernels.blankMask);
 }
 
 std::optional<Level> LevelNamed(std::string_view name) {

@@ -35,11 +35,22 @@ using BlankMask = std::uint64_t (*)(const char* block);
 // nothing. See fixed_columns.h.
 using ColumnReader = std::uint16_t (*)(const char* line, double* values, std::uint8_t* starts);
 
+// The lines of a block in Mathcad's layout, one after another: from the
+// block's start, each line of 128 characters whose every column is in the
+// layout and that LF or CR LF ends, its sixteen values into `values`
+// (sixteen a line) and the offset past its line end into `ends`, at most
+// `most` lines. Returns how many it read; the first line that is not one,
+// or that the block does not hold whole with its line end, stops it. What
+// it wrote for that line means nothing.
+using LayoutLineReader = std::size_t (*)(const char* block, std::size_t size, double* values, std::uint32_t* ends,
+                                         std::size_t most);
+
 struct Kernels {
     Level level;
     const char* name;
-    ColumnReader readColumns;  // null at level None
-    BlankMask blankMask;       // null at level None
+    ColumnReader readColumns;          // null at level None
+    LayoutLineReader readLayoutLines;  // null at level None
+    BlankMask blankMask;               // null at level None
     // The instructions SIMDe built them from in this build: the processor's
     // own ("x86 SSE2"), another set's ("ARM NEON") or plain C ("portable C");
     // null at level None.

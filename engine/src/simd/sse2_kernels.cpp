@@ -9,6 +9,11 @@ std::uint16_t ReadColumnsSse2(const char* line, double* values, std::uint8_t* st
     return ReadColumnsOf<Sse2Width>(line, values, starts);
 }
 
+std::size_t LayoutLinesSse2(const char* block, std::size_t size, double* values, std::uint32_t* ends,
+                            std::size_t most) {
+    return LayoutLinesOf<Sse2Width>(block, size, values, ends, most);
+}
+
 std::uint64_t BlankMaskSse2(const char* block) { return BlankMaskOf<Sse2Width>(block); }
 
 // What SIMDe makes of SSE2 where this file is compiled.

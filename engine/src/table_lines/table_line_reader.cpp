@@ -82,6 +82,12 @@ bool TableLineReader::Next(Line& line) {
     }
 }
 
+std::string_view TableLineReader::Unread(std::size_t atLeast) {
+    if (m_inLongLine) return {};
+    if (m_end - m_begin < atLeast) Fill();
+    return std::string_view(m_buffer.get() + m_begin, m_end - m_begin);
+}
+
 bool TableLineReader::NextBuffered(Line& line) { return !m_inLongLine && TakeBuffered(line); }
 
 bool TableLineReader::NextPiece(std::string_view& piece) {

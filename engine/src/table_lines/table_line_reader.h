@@ -36,6 +36,13 @@ public:
     // reading more: the lines handed on since the last Next stay valid.
     // False when there is none such.
     bool NextBuffered(Line& line);
+    // The bytes read and not yet handed on, for a reader that takes whole
+    // lines from them in place (none within a line longer than the buffer):
+    // where fewer than `atLeast` are, it reads on first. Skip then passes
+    // over those taken. Valid until the next read. A read fault raises
+    // FileFailure as Next does.
+    std::string_view Unread(std::size_t atLeast);
+    void Skip(std::size_t size) noexcept { m_begin += size; }
     // Whether the last line ended with a line end (after NextPiece said no more).
     bool lastEnded() const noexcept { return m_lastEnded; }
 
