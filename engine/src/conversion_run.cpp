@@ -179,18 +179,33 @@ void TakeLineByLine(MathcadTable& table, RecordSteps& steps) {
     }
 }
 
-// The records of a large table, in groups of whole lines: while the
-// helpers parse one group, the run decides on the records of the one
-// before, in order.
+// The records a group's lines were parsed into, in order.
+void TakeRecords(const RecordGroupParser::Group& parsed, RecordSteps& steps) {
+    for (std::size_t i = 0; i < parsed.count; ++i) steps.Take(parsed.records[i], parsed.diagnostics[i]);
+}
+
+// The records of a large table: lines in the layout as a small table's,
+// the others in groups of whole lines: while the helpers parse one group,
+// the run decides on the records of the one before, in order.
 void TakeInGroups(MathcadTable& table, RecordSteps& steps) {
+    TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
     RecordGroupParser parser;
-    bool parsing = false;  // a group under way, to be decided on
+    bool parsing = false;     // a group under way, to be decided on
+    bool layoutNext = false;  // and a line in the layout after it
     TableLine line;
     for (;;) {
         // The next group is read once the one under way is parsed: reading
         // may move the text its lines are in.
         RecordGroupParser::Group parsed{};
         if (parsing) parsed = parser.Wait();
+        if (!parsing || layoutNext) {
+            // Lines in the layout are taken here, after the group before
+            // them: handing them to helpers would cost more than it saves.
+            TakeRecords(parsed, steps);
+            parsed = {};
+            parsing = layoutNext = false;
+            if (TakeLayoutLines(reader, steps)) continue;
+        }
         const bool more = ReadTableLine(table, line);
         const bool grouped = more && line.whole;
         if (grouped) {
@@ -201,11 +216,14 @@ void TakeInGroups(MathcadTable& table, RecordSteps& steps) {
             while (group.size() < RecordGroupParser::kGroupLines && ReadBufferedTableLine(table, next)) {
                 group.push_back(next.text);
             }
+            // Whether lines in the layout follow, as far as the next line
+            // tells: once a group, not for every line.
+            const std::string_view unread = reader.Unread(0);
+            double values[fixed::kColumns];
+            layoutNext = fixed::ReadLayoutLine(unread.data(), unread.size(), values);
             parser.Start();
         }
-        for (std::size_t i = 0; i < parsed.count; ++i) {
-            steps.Take(parsed.records[i], parsed.diagnostics[i]);
-        }
+        TakeRecords(parsed, steps);
         parsing = grouped;
         if (!more) break;
         if (!line.whole) {

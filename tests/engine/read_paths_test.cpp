@@ -191,6 +191,22 @@ TEST(ReadPaths, TheRunTakesTheLinesInTheLayoutStraightFromTheTable) {
     simd::testing::UseLevel(std::nullopt);
 }
 
+// So does a table large enough for parse helpers: they are given only the
+// lines the layout line reader does not take.
+TEST(ReadPaths, ALargeTableInTheLayoutIsReadWithoutHelpers) {
+    std::string table;
+    for (int i = 0; i < 40000; ++i) table += std::string(kMathcad) + "\r\n";
+    quildor::testing::TempDir dir;
+    quildor::testing::WriteFile(dir / "reinf.prn", table);
+    testing::UseParseHelpers(3);
+    const std::size_t before = testing::LayoutLinesRead();
+    Quiet shell;
+    ASSERT_EQ(RunConversion({dir.str(), "Box", quildor::testing::Joined(dir.str(), "out.inp")}, shell),
+              ConversionOutcome::Completed);
+    EXPECT_EQ(testing::LayoutLinesRead() - before, simd::Active().level == simd::Level::None ? 0 : 40000);
+    testing::UseParseHelpers(std::nullopt);
+}
+
 // QUILDOR_SIMD chooses the level; a name it does not know, or a level the
 // machine lacks, is said to be wrong (and the run, left to itself, takes
 // None).

@@ -25,10 +25,10 @@ std::size_t ReadLayoutLines(const char* block, std::size_t size, LayoutLines& li
     return count;
 }
 
-bool ReadLayoutLine(const char* line, double (&values)[kColumns]) {
+bool ReadLayoutLine(const char* block, std::size_t size, double (&values)[kColumns]) {
     std::uint32_t end = 0;
     const simd::LayoutLineReader reader = simd::Active().readLayoutLines;
-    return reader != nullptr && reader(line, kLineLength + 1, values, &end, 1) == 1;
+    return reader != nullptr && reader(block, size, values, &end, 1) == 1;
 }
 
 }  // namespace quildor::fixed

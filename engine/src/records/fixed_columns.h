@@ -39,10 +39,9 @@ struct LayoutLines {
 };
 std::size_t ReadLayoutLines(const char* block, std::size_t size, LayoutLines& lines);
 
-// Whether the kLineLength characters of `line`, which an LF follows, are
-// in the layout, with their values, where nothing is asked of where the
-// numbers begin.
-bool ReadLayoutLine(const char* line, double (&values)[kColumns]);
+// Whether `block` begins with a line in the layout and its line end, with
+// its values, where nothing is asked of where the numbers begin.
+bool ReadLayoutLine(const char* block, std::size_t size, double (&values)[kColumns]);
 
 // Whether a block may begin with a line in the layout, as far as the
 // length of its first line tells.

@@ -166,7 +166,7 @@ bool ReadItems(simd::BlankMask mask, const char* text, std::size_t size, double 
         char columns[fixed::kLineLength + 1];
         columns[fixed::kLineLength] = '\n';
         SetColumns(text, items, fields, tooLong, columns);
-        if (fixed::ReadLayoutLine(columns, values)) {
+        if (fixed::ReadLayoutLine(columns, sizeof columns, values)) {
             for (unsigned rest = tooLong; rest != 0; rest &= rest - 1) {
                 const auto i = static_cast<std::size_t>(std::countr_zero(rest));
                 if (!ReadItem(text, size, items, i, values[i])) return false;
