@@ -44,7 +44,9 @@ inline constexpr bool Printed(std::size_t position) { return position != kDiscar
 
 // A value in thousandths before it is truncated: times 1000, then plus
 // 0.5, each step rounded (the engine is built without fused operations).
-inline double Thousandths(double value) { return value * 1000.0 + 0.5; }
+inline constexpr double kThousandthsScale = 1000.0;
+inline constexpr double kThousandthsOffset = 0.5;
+inline double Thousandths(double value) { return value * kThousandthsScale + kThousandthsOffset; }
 
 // The length of a line whose every value fits its columns, line end
 // included.

@@ -8,16 +8,16 @@
 #include <limits>
 
 #include "output_lines/data_line_columns.h"
+#include "simd/simd.h"
 
 namespace quildor {
 namespace {
 
 using columns::kField;
 
-// The rows of the tables below: 1000 values, and room for any index a value
-// that does not fit can give (the line is then built by the general path).
+// The rows of the tables below: 1000 values, in a row of a power of two, so
+// that a value's sign sets a bit of its index.
 constexpr std::size_t kRow = 1024;
-constexpr std::uint32_t kRowMask = kRow - 1;
 
 // How the last three columns are written: with zeros after thousands, or
 // right-aligned after blanks without and with a minus sign.
@@ -80,23 +80,20 @@ constexpr ColumnTables kTables = [] {
 
 constexpr std::uint64_t kBlankBytes = 0x2020202020202020ULL;
 
-// `value` right-aligned after blanks in kWidth columns (1 to 6), a minus
-// sign counting as one, the first column in the lowest byte and blanks in
-// the bytes above. For a value that does not fit, some word.
+// A value that fits six columns, as the tables take it: the row of
+// `thousands` for its sign and thousands, and the value below 1000.
+struct TableIndexes {
+    alignas(16) std::int32_t thousands[kRecordFieldCount];
+    alignas(16) std::int32_t low[kRecordFieldCount];
+};
+
+// The value of `indexes` at `position` right-aligned after blanks in kWidth
+// columns (1 to 6), a minus sign counting as one, the first column in the
+// lowest byte and blanks in the bytes above.
 template <int kWidth>
-std::uint64_t ColumnsWord(std::int32_t value) {
-    const std::uint32_t negative = static_cast<std::uint32_t>(value) >> 31;
-    const std::uint32_t magnitude =
-        negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    std::uint32_t high = 0;  // no thousands below four columns
-    std::uint32_t low = magnitude & kRowMask;
-    if constexpr (kWidth > 3) {
-        high = magnitude / 1000;
-        low = magnitude - high * 1000;
-        high &= kRowMask;
-    }
-    const std::uint64_t thousands = kTables.thousands[negative * kRow + high];
-    const std::uint32_t rest = kTables.low[(thousands >> 32) + low];
+std::uint64_t ColumnsWord(const TableIndexes& indexes, std::size_t position) {
+    const std::uint64_t thousands = kTables.thousands[static_cast<std::uint32_t>(indexes.thousands[position])];
+    const std::uint32_t rest = kTables.low[(thousands >> 32) + static_cast<std::uint32_t>(indexes.low[position])];
     // The value in six columns; the top two bytes zero. The sign byte of
     // the last three columns falls on the thousands' last column, blank
     // where it is set.
@@ -117,38 +114,84 @@ constexpr std::array<std::size_t, kPrintedCount> kPrinted = [] {
     return printed;
 }();
 
-// The whole numbers that fit each printed field's columns: from `lowest`
-// on, at most `span` more (a minus sign takes a column).
-struct FitRanges {
-    std::array<std::uint32_t, kPrintedCount> lowest{};
-    std::array<std::uint32_t, kPrintedCount> span{};
-};
-
 constexpr std::int64_t PowerOfTen(int exponent) {
     std::int64_t power = 1;
     for (int i = 0; i < exponent; ++i) power *= 10;
     return power;
 }
 
-constexpr FitRanges kFits = [] {
-    FitRanges ranges;
-    for (std::size_t i = 0; i < kPrintedCount; ++i) {
-        const int columns = kField[kPrinted[i]];
-        // The key fits either layout.
-        const std::int64_t lowest = 1 - PowerOfTen(columns - 1);
-        const std::int64_t highest = PowerOfTen(kPrinted[i] == columns::kKey ? columns::kLongKey : columns) - 1;
-        ranges.lowest[i] = static_cast<std::uint32_t>(lowest);
-        ranges.span[i] = static_cast<std::uint32_t>(highest - lowest);
+// By record position: what a value is multiplied by and then given before
+// it is truncated (1 and 0 where it is printed as it is: both exact), and
+// the whole numbers that fit its columns, from `lowest` on, at most `span`
+// more (a minus sign takes a column; the key fits either layout; the
+// discarded field fits any), the span with its top bit flipped for a
+// signed comparison.
+struct Fields {
+    alignas(16) double scale[kRecordFieldCount];
+    alignas(16) double offset[kRecordFieldCount];
+    alignas(16) std::int32_t lowest[kRecordFieldCount];
+    alignas(16) std::int32_t flippedSpan[kRecordFieldCount];
+};
+
+constexpr Fields kFields = [] {
+    Fields fields{};
+    for (std::size_t position = 0; position < kRecordFieldCount; ++position) {
+        const bool scaled = columns::InThousandths(position);
+        fields.scale[position] = scaled ? columns::kThousandthsScale : 1.0;
+        fields.offset[position] = scaled ? columns::kThousandthsOffset : 0.0;
+        const int width = kField[position];
+        std::int64_t lowest = 1 - PowerOfTen(width - 1);
+        std::int64_t highest = PowerOfTen(position == columns::kKey ? columns::kLongKey : width) - 1;
+        if (!columns::Printed(position)) {
+            lowest = -2147483648LL;
+            highest = 2147483647LL;
+        }
+        const auto span = static_cast<std::uint32_t>(highest - lowest);
+        fields.lowest[position] = static_cast<std::int32_t>(lowest);
+        fields.flippedSpan[position] = static_cast<std::int32_t>(span ^ 0x80000000u);
     }
-    return ranges;
+    return fields;
 }();
 
-// Truncated toward zero; beyond the 32-bit range, and for a value that is
-// not a number, the lowest 32-bit value, which fits no field.
-std::int32_t TruncatedOrLowest(double value) {
-    constexpr double kLimit = 2147483648.0;
-    return value > -kLimit && value < kLimit ? static_cast<std::int32_t>(value)
-                                             : std::numeric_limits<std::int32_t>::min();
+// Each value as it is printed, truncated toward zero (in thousandths where
+// the layout says: times 1000, then plus 0.5, each step rounded), in record
+// order; a value beyond the 32-bit range, or not a number, gives the
+// lowest 32-bit value, which fits no field. Returns whether each fits its
+// columns, and where it does, where the tables hold its columns. Four
+// values at a time.
+bool FittingIndexes(const ReinforcementRecord& record, TableIndexes& indexes) {
+    static_assert(sizeof(ReinforcementRecord) == kRecordFieldCount * sizeof(double));
+    double fields[kRecordFieldCount];
+    std::memcpy(fields, &record, sizeof fields);
+    __m128i outside = _mm_setzero_si128();
+    for (std::size_t at = 0; at < kRecordFieldCount; at += 4) {
+        const auto truncated = [&](std::size_t i) {
+            const __m128d scaled = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(fields + i), _mm_load_pd(kFields.scale + i)),
+                                              _mm_load_pd(kFields.offset + i));
+            return _mm_cvttpd_epi32(scaled);
+        };
+        const __m128i whole = _mm_unpacklo_epi64(truncated(at), truncated(at + 2));
+        // Sign and magnitude; the thousands of a magnitude below 2^20 (of
+        // every value that fits) as (m * ceil(2^38 / 1000)) >> 38, two
+        // lanes at a time; the rest below 1000.
+        const __m128i negative = _mm_srai_epi32(whole, 31);
+        const __m128i magnitude = _mm_sub_epi32(_mm_xor_si128(whole, negative), negative);
+        const __m128i byThousand = _mm_set1_epi32(274877907);
+        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(magnitude, byThousand), 38);
+        const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(magnitude, 32), byThousand), 38);
+        const __m128i thousands = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+        const __m128i low = _mm_sub_epi32(magnitude, _mm_madd_epi16(thousands, _mm_set1_epi32(1000)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(indexes.thousands + at),
+                        _mm_or_si128(thousands, _mm_and_si128(negative, _mm_set1_epi32(kRow))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(indexes.low + at), low);
+        const __m128i above =
+            _mm_xor_si128(_mm_sub_epi32(whole, _mm_load_si128(reinterpret_cast<const __m128i*>(kFields.lowest + at))),
+                          _mm_set1_epi32(static_cast<int>(0x80000000u)));
+        outside = _mm_or_si128(
+            outside,
+            _mm_cmpgt_epi32(above, _mm_load_si128(reinterpret_cast<const __m128i*>(kFields.flippedSpan + at))));
+    }
+    return _mm_movemask_epi8(outside) == 0;
 }
 
 // Where each printed field begins on the line.
@@ -184,42 +227,17 @@ static_assert(columns::kKeyAndBlanks >= 8 && columns::kKeyAndBlanks <= 16);
 static_assert(kField[columns::kLast] + columns::kTrailingBlanks + columns::kLineEnd == sizeof(std::uint64_t));
 static_assert(kOffsets[kLast] + sizeof(std::uint64_t) == kFittingDataLineLength);
 
-// The printed values in line order, as they are to be truncated.
-// (The record's fields stand in record order, as doubles, one after the
-// other: its bytes are the sixteen values by position.)
-static_assert(sizeof(ReinforcementRecord) == kRecordFieldCount * sizeof(double) &&
-              offsetof(ReinforcementRecord, whole3) == columns::kLast * sizeof(double));
-std::array<double, kPrintedCount> Untruncated(const ReinforcementRecord& r) {
-    double fields[kRecordFieldCount];
-    std::memcpy(fields, &r, sizeof fields);
-    std::array<double, kPrintedCount> values;
-    for (std::size_t i = 0; i < kPrintedCount; ++i) {
-        const double value = fields[kPrinted[i]];
-        values[i] = columns::InThousandths(kPrinted[i]) ? columns::Thousandths(value) : value;
-    }
-    return values;
-}
-
-bool Fits(std::size_t index, std::int32_t whole) {
-    return static_cast<std::uint32_t>(whole) - kFits.lowest[index] <= kFits.span[index];
-}
-
-// The columns of the printed field kIndex (the key's in the long layout)
-// for a value as it is to be truncated; `fits` is cleared when they do not
-// hold it.
+// The columns of the printed field kIndex (the key's in the long layout).
 template <std::size_t kIndex>
-std::uint64_t FieldWord(double untruncated, bool& fits) {
-    const std::int32_t whole = TruncatedOrLowest(untruncated);
-    fits &= Fits(kIndex, whole);
+std::uint64_t FieldWord(const TableIndexes& indexes) {
     constexpr std::size_t kPosition = kPrinted[kIndex];
-    return ColumnsWord < kPosition == columns::kKey ? columns::kLongKey : kField[kPosition] > (whole);
+    return ColumnsWord < kPosition == columns::kKey ? columns::kLongKey : kField[kPosition] > (indexes, kPosition);
 }
 
 // The fields between the key and the last, each whole in its columns.
 template <std::size_t... kIndex>
-void PutMiddleFields(char* line, const std::array<double, kPrintedCount>& values, bool& fits,
-                     std::index_sequence<kIndex...>) {
-    (Store(line + kOffsets[kIndex + 2], FieldWord<kIndex + 2>(values[kIndex + 2], fits)), ...);
+void PutMiddleFields(char* line, const TableIndexes& indexes, std::index_sequence<kIndex...>) {
+    (Store(line + kOffsets[kIndex + 2], FieldWord<kIndex + 2>(indexes)), ...);
 }
 
 }  // namespace
@@ -230,22 +248,22 @@ bool PutFittingDataLine(const ReinforcementRecord& record, char* out) {
     } else {
         // Field by field, each word reaching past its field; the next
         // field's store, at a higher offset, overwrites what it must. One
-        // test at the end: a value that does not fit, or is not a number,
-        // leaves the line to the general path.
-        const std::array<double, kPrintedCount> values = Untruncated(record);
-        bool fits = true;
-        Store(out, ' ' | (FieldWord<0>(values[0], fits) << 8));
+        // test: a value that does not fit, or is not a number, leaves the
+        // line to the general path.
+        TableIndexes indexes;
+        if (!FittingIndexes(record, indexes)) return false;
+        Store(out, ' ' | (FieldWord<0>(indexes) << 8));
         // The key in its layout's columns, then blanks to the next field.
         Store(out + kOffsets[2] - sizeof(std::uint64_t), kBlankBytes);
         constexpr unsigned kShortKeyBits = 8 * (columns::kLongKey - kField[columns::kKey]);
         const unsigned shortKey = kShortKeyBits * (record.unitKey < columns::kLongKeyFrom);
-        const std::uint64_t key = FieldWord<1>(values[1], fits);
+        const std::uint64_t key = FieldWord<1>(indexes);
         Store(out + kOffsets[1], (key >> shortKey) | (kBlankBytes << (8 * columns::kLongKey - shortKey)));
-        PutMiddleFields(out, values, fits, std::make_index_sequence<kLast - 2>());
+        PutMiddleFields(out, indexes, std::make_index_sequence<kLast - 2>());
         constexpr std::uint64_t kCrLf = std::uint64_t{'\r'} << 48 | std::uint64_t{'\n'} << 56;
-        const std::uint64_t last = FieldWord<kLast>(values[kLast], fits);
+        const std::uint64_t last = FieldWord<kLast>(indexes);
         Store(out + kOffsets[kLast], (last & 0x0000FFFFFFFFFFFFULL) | kCrLf);
-        return fits;
+        return true;
     }
 }
 
