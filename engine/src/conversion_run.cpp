@@ -147,29 +147,64 @@ private:
 constexpr std::uint64_t kLargeTable = 4 << 20;
 
 // The lines in Mathcad's layout at the start of what the reader holds,
-// straight from its buffer, many at a time; false when none is there.
-bool TakeLayoutLines(TableLineReader& reader, RecordSteps& steps) {
-    const std::string_view unread = reader.Unread(fixed::kLineLength + 2);
-    if (!fixed::MayBeginWithLayoutLine(unread.data(), unread.size())) return false;
-    fixed::LayoutLines layout;
-    const std::size_t count = fixed::ReadLayoutLines(unread.data(), unread.size(), layout);
-    std::size_t begin = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        steps.TakeLayoutLine(unread.substr(begin, fixed::kLineLength), layout.values[i]);
-        begin = layout.ends[i];
+// straight from its buffer, many at a time. Where none is there, the next
+// lines are left to the other readers, more of them each time it finds
+// none again, so that a table of other lines (of 128 characters with a
+// stray letter, say) is not checked line by line twice.
+class LayoutLineTaker {
+public:
+    LayoutLineTaker(TableLineReader& reader, RecordSteps& steps) : m_reader(reader), m_steps(steps) {}
+
+    // Takes lines in the layout, unless the others' turn is not over; false
+    // when it took none. Each line the others take counts as OthersTook.
+    bool Take() {
+        if (m_othersLeft > 0) return false;
+        if (TakeAtOnce()) {
+            m_othersTurn = 1;
+            return true;
+        }
+        m_othersLeft = m_othersTurn;
+        m_othersTurn = std::min(2 * m_othersTurn, kLongestTurn);
+        return false;
     }
-    reader.Skip(begin);
-    return count > 0;
-}
+    void OthersTook() {
+        if (m_othersLeft > 0) --m_othersLeft;
+    }
+    // Ends the others' turn: a line in the layout is known to come next.
+    void LayoutComes() { m_othersLeft = 0; }
+
+private:
+    static constexpr std::size_t kLongestTurn = 64;
+
+    bool TakeAtOnce() {
+        const std::string_view unread = m_reader.Unread(fixed::kLineLength + 2);
+        if (!fixed::MayBeginWithLayoutLine(unread.data(), unread.size())) return false;
+        fixed::LayoutLines layout;
+        const std::size_t count = fixed::ReadLayoutLines(unread.data(), unread.size(), layout);
+        std::size_t begin = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            m_steps.TakeLayoutLine(unread.substr(begin, fixed::kLineLength), layout.values[i]);
+            begin = layout.ends[i];
+        }
+        m_reader.Skip(begin);
+        return count > 0;
+    }
+
+    TableLineReader& m_reader;
+    RecordSteps& m_steps;
+    std::size_t m_othersLeft = 0;  // lines still left to the others
+    std::size_t m_othersTurn = 1;  // how many the next time none is found
+};
 
 // The records of a small table, line by line.
 void TakeLineByLine(MathcadTable& table, RecordSteps& steps) {
-    TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
+    LayoutLineTaker layoutLines(MathcadTableAccess::Of(table).Lines(), steps);
     TableLine line;
     RecordDiagnostics diagnostics;
     for (;;) {
-        if (TakeLayoutLines(reader, steps)) continue;
+        if (layoutLines.Take()) continue;
         if (!ReadTableLine(table, line)) break;
+        layoutLines.OthersTook();
         if (!line.whole) {
             diagnostics = {};
             steps.Take(ReadRecordInPieces(table, line, diagnostics), diagnostics);
@@ -189,6 +224,7 @@ void TakeRecords(const RecordGroupParser::Group& parsed, RecordSteps& steps) {
 // the run decides on the records of the one before, in order.
 void TakeInGroups(MathcadTable& table, RecordSteps& steps) {
     TableLineReader& reader = MathcadTableAccess::Of(table).Lines();
+    LayoutLineTaker layoutLines(reader, steps);
     RecordGroupParser parser;
     bool parsing = false;     // a group under way, to be decided on
     bool layoutNext = false;  // and a line in the layout after it
@@ -203,10 +239,12 @@ void TakeInGroups(MathcadTable& table, RecordSteps& steps) {
             // them: handing them to helpers would cost more than it saves.
             TakeRecords(parsed, steps);
             parsed = {};
+            if (layoutNext) layoutLines.LayoutComes();
             parsing = layoutNext = false;
-            if (TakeLayoutLines(reader, steps)) continue;
+            if (layoutLines.Take()) continue;
         }
         const bool more = ReadTableLine(table, line);
+        layoutLines.OthersTook();
         const bool grouped = more && line.whole;
         if (grouped) {
             // With it, the lines the reader holds whole already.

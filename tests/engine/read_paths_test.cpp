@@ -191,6 +191,23 @@ TEST(ReadPaths, TheRunTakesTheLinesInTheLayoutStraightFromTheTable) {
     simd::testing::UseLevel(std::nullopt);
 }
 
+// After many lines of another kind, the run still comes back to the layout
+// line reader soon: of 500 lines in the layout after 100 with a stray
+// letter, at most 64 are left to the other readers.
+TEST(ReadPaths, AfterOtherLinesTheRunSoonTakesTheLayoutAgain) {
+    std::string table;
+    const std::string stray = WithColumn(kMathcad, 15, "  14.9x0");
+    for (int i = 0; i < 100; ++i) table += stray + "\n";
+    for (int i = 0; i < 500; ++i) table += std::string(kMathcad) + "\n";
+    quildor::testing::TempDir dir;
+    quildor::testing::WriteFile(dir / "reinf.prn", table);
+    const std::size_t before = testing::LayoutLinesRead();
+    Quiet shell;
+    ASSERT_EQ(RunConversion({dir.str(), "Box", quildor::testing::Joined(dir.str(), "out.inp")}, shell),
+              ConversionOutcome::Completed);
+    if (simd::Active().level != simd::Level::None) EXPECT_GE(testing::LayoutLinesRead() - before, 500u - 64u);
+}
+
 // So does a table large enough for parse helpers: they are given only the
 // lines the layout line reader does not take.
 TEST(ReadPaths, ALargeTableInTheLayoutIsReadWithoutHelpers) {
