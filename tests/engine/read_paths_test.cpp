@@ -205,7 +205,9 @@ TEST(ReadPaths, AfterOtherLinesTheRunSoonTakesTheLayoutAgain) {
     Quiet shell;
     ASSERT_EQ(RunConversion({dir.str(), "Box", quildor::testing::Joined(dir.str(), "out.inp")}, shell),
               ConversionOutcome::Completed);
-    if (simd::Active().level != simd::Level::None) EXPECT_GE(testing::LayoutLinesRead() - before, 500u - 64u);
+    if (simd::Active().level != simd::Level::None) {
+        EXPECT_GE(testing::LayoutLinesRead() - before, 500u - 64u);
+    }
 }
 
 // So does a table large enough for parse helpers: they are given only the
