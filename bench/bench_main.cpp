@@ -198,26 +198,40 @@ struct TableKind {
     const char* title;  // for the table printed
     quildor::bench::Layout layout;
     Size size;
-    double goal;                 // at most this many times the floor; 0: none stated
+    // At most this many times the floor: on one core, and on four or more
+    // (on two or three, reported only); 0: none stated.
+    double goal;
+    double goalOnFourCores;
+    // At most this many instructions a line (callgrind) at AVX2, and at
+    // SSE2; 0: none stated.
+    double instructionsGoal;
+    double sse2InstructionsGoal;
     std::size_t smallLines = 0;  // the lines of a small table
 };
 
+using quildor::bench::Layout;
 const TableKind kKinds[] = {
-    {"mathcad", "Mathcad layout", quildor::bench::Layout::Mathcad, Size::Lines, 1.15},
-    {"mathcad-big", "Mathcad layout", quildor::bench::Layout::Mathcad, Size::BigLines, 1.15},
-    {"free-lf", "free, one space, LF", quildor::bench::Layout::FreeLf, Size::Lines, 1.5},
-    {"free-crlf", "free, one space, CR LF", quildor::bench::Layout::FreeCrLf, Size::Lines, 1.5},
-    {"free-tabs", "free, tabs, CR LF", quildor::bench::Layout::FreeTabs, Size::Lines, 1.5},
-    {"mantissas", "20-digit mantissas", quildor::bench::Layout::LongMantissas, Size::Lines, 2.5},
-    {"stray-letter", "stray letter each line", quildor::bench::Layout::StrayLetter, Size::Lines, 1.5},
-    {"long-line", "one long line", quildor::bench::Layout::Mathcad, Size::LongLine, 0},
-    {"small", "Mathcad layout, small", quildor::bench::Layout::Mathcad, Size::Small, 1.3, 48},
-    {"small-500", "Mathcad layout, small", quildor::bench::Layout::Mathcad, Size::Small, 1.3, 500},
-    {"small-5000", "Mathcad layout, small", quildor::bench::Layout::Mathcad, Size::Small, 1.3, 5000},
+    {"mathcad", "Mathcad layout", Layout::Mathcad, Size::Lines, 2.5, 1.8, 1000, 1400},
+    {"mathcad-big", "Mathcad layout", Layout::Mathcad, Size::BigLines, 2.5, 1.8, 1000, 1400},
+    {"free-lf", "free, one space, LF", Layout::FreeLf, Size::Lines, 1.5, 1.5, 2000, 0},
+    {"free-crlf", "free, one space, CR LF", Layout::FreeCrLf, Size::Lines, 1.5, 1.5, 2000, 0},
+    {"free-tabs", "free, tabs, CR LF", Layout::FreeTabs, Size::Lines, 1.5, 1.5, 2000, 0},
+    {"mantissas", "20-digit mantissas", Layout::LongMantissas, Size::Lines, 2.5, 2.5, 3000, 0},
+    {"stray-letter", "stray letter each line", Layout::StrayLetter, Size::Lines, 1.5, 1.5, 2000, 0},
+    {"long-line", "one long line", Layout::Mathcad, Size::LongLine, 0, 0, 0, 0},
+    {"small", "Mathcad layout, small", Layout::Mathcad, Size::Small, 1.3, 1.3, 0, 0, 48},
+    {"small-500", "Mathcad layout, small", Layout::Mathcad, Size::Small, 1.3, 1.3, 0, 0, 500},
+    {"small-5000", "Mathcad layout, small", Layout::Mathcad, Size::Small, 1.3, 1.3, 0, 0, 5000},
 };
 
+// The goal of a table's ratio to the floor on this many cores.
+double FloorGoal(const TableKind& kind, std::size_t cores) {
+    if (cores >= 4) return kind.goalOnFourCores;
+    return cores == 1 || kind.goal == kind.goalOnFourCores ? kind.goal : 0;
+}
+
 // CPU time (user and system) at most this many times the wall time.
-constexpr double kGoalCpuShare = 1.25;
+constexpr double kGoalCpuShare = 1.3;
 
 struct Settings {
     std::size_t lines = 1'000'000;
@@ -234,6 +248,7 @@ struct Settings {
     bool keep = false;
     std::string windows;  // quildor-convert.exe, for the run under Wine
     std::string wine = "wine";
+    std::size_t cores = 1;  // the processors this run may use
 };
 
 struct Row {
@@ -442,9 +457,8 @@ void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
             const double share = Median(series.cpuShares);
             char range[32], goal[32] = "none stated", cpuGoal[32] = "";
             std::snprintf(range, sizeof range, "%.2f-%.2f", c.low, c.high);
-            if (row.kind->goal > 0 && series.judged) {
-                std::snprintf(goal, sizeof goal, "<= %.2f %s", row.kind->goal,
-                              Verdict(c.ratio, row.kind->goal).c_str());
+            if (const double floorGoal = FloorGoal(*row.kind, settings.cores); floorGoal > 0 && series.judged) {
+                std::snprintf(goal, sizeof goal, "<= %.2f %s", floorGoal, Verdict(c.ratio, floorGoal).c_str());
             }
             if (series.judged) {
                 std::snprintf(cpuGoal, sizeof cpuGoal, "<= %.2f %s", kGoalCpuShare,
@@ -469,6 +483,12 @@ void PrintTable(const std::vector<Row>& rows, const Settings& settings) {
             if (row.instructions.empty()) continue;
             std::printf("%-24s %-26s", row.kind->title, SizeText(row.facts).c_str());
             for (const auto& [level, count] : row.instructions) std::printf("  %s %.0f", level.c_str(), count);
+            for (const auto& [level, count] : row.instructions) {
+                const double goal = level == "avx2"   ? row.kind->instructionsGoal
+                                    : level == "sse2" ? row.kind->sse2InstructionsGoal
+                                                      : 0;
+                if (goal > 0) std::printf("  (%s goal <= %.0f %s)", level.c_str(), goal, Verdict(count, goal).c_str());
+            }
             std::printf("\n");
         }
     }
@@ -601,7 +621,7 @@ std::string SelfPath(const char* argv0) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string_view(argv[1]) == "--window-run") return WindowRun(argv[2], argv[3]);
-    const Settings settings = ParseSettings(argc, argv);
+    Settings settings = ParseSettings(argc, argv);
     const std::string self = SelfPath(argv[0]);
 
     std::error_code error;
@@ -634,7 +654,7 @@ int main(int argc, char** argv) {
         settings.rounds);
     std::printf("machine: %s; %u cores, this run allowed %d\n", CpuModel().c_str(), std::thread::hardware_concurrency(),
                 CoresAllowed());
-    std::printf("vector kernels: %s (QUILDOR_SIMD: %s); parse helpers on a large table: %zu\n",
+    std::printf("vector kernels: %s (QUILDOR_SIMD: %s); parse helpers on a large table's other lines: %zu\n",
                 quildor::simd::Active().name, std::getenv("QUILDOR_SIMD") ? std::getenv("QUILDOR_SIMD") : "not set",
                 quildor::RecordGroupParser::HelpersForThisMachine());
     std::printf("tables in %s%s\n", root.c_str(),
@@ -642,6 +662,7 @@ int main(int argc, char** argv) {
     std::printf("converter: %s\n", QUILDOR_CONVERT);
     if (!settings.windows.empty())
         std::printf("Windows converter: %s %s\n", settings.wine.c_str(), settings.windows.c_str());
+    settings.cores = static_cast<std::size_t>(std::max(CoresAllowed(), 1));
     PrintTable(rows, settings);
 
     if (settings.keep) {

@@ -69,9 +69,7 @@ std::size_t RecordGroupParser::HelpersForThisMachine() {
     // QUILDOR_PARSE_HELPERS=N sets the count (0: one thread), for the
     // benchmark and bug reports.
     if (const std::optional<std::size_t> named = NamedHelpers()) return *named;
-    // The run's thread keeps a processor of its own.
-    const std::size_t processors = ProcessorsAllowed();
-    return processors > 1 ? std::min(processors - 1, kMostHelpers) : 0;
+    return ProcessorsAllowed() > 1 ? kMostHelpers : 0;
 }
 
 std::vector<std::string_view>& RecordGroupParser::NextLines() {

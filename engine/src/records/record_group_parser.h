@@ -32,8 +32,11 @@ public:
     RecordGroupParser(const RecordGroupParser&) = delete;
     RecordGroupParser& operator=(const RecordGroupParser&) = delete;
 
-    // The helpers the processors this process may use leave room for
-    // (one for the run's own thread), at most three.
+    // The helpers for the processors this process may use: none on one,
+    // three on two or more. (On two, one helper left the run's thread
+    // waiting for each group; three, sharing the processors with it, took
+    // 0.68 to 0.71 of one thread's time on free layouts and long mantissas,
+    // against 0.91 to 1.04 with one.)
     static std::size_t HelpersForThisMachine();
     // What is wrong with QUILDOR_PARSE_HELPERS as this process has it:
     // empty when it is not set or is a count from 0 to 3; otherwise a
