@@ -19,6 +19,7 @@
 #include "records/long_line_parser.h"
 #include "records/record_group_parser.h"
 #include "run_output.h"
+#include "tasks/background_task.h"
 #include "table_lines/mathcad_table_impl.h"
 #include "table_lines/table_line_reader.h"
 
@@ -277,7 +278,10 @@ void TakeInGroups(MathcadTable& table, RecordSteps& steps) {
 // works while the table is read on.
 void MakeOutput(MathcadTable& table, const OutputLineList::Sink& sink, const std::string& description,
                 TableObserver* observer) {
-    OutputLineList lines(sink, OutputCapacity(table));
+    // Written behind where a second processor can take the writing.
+    OutputLineList lines(
+        sink, OutputCapacity(table),
+        ProcessorsAllowed() > 1 ? OutputLineList::Writing::Behind : OutputLineList::Writing::OnThisThread);
     lines.AddLine(ForFile(FormatDescriptionLine(EncodeDescription(description).bytes)));
     RecordSteps steps(lines, observer);
     const bool large = MathcadTableAccess::Of(table).file.Facts().size >= kLargeTable;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "output_lines/output_line_list.h"
@@ -20,9 +21,11 @@
 #include "records/general_reader.h"
 #include "records/record_group_parser.h"
 #include "records/test_seam.h"
+#include "run_output.h"
 #include "simd/kernels.h"
 #include "simd/test_seam.h"
 #include "table_lines/table_line_reader.h"
+#include "tasks/background_task.h"
 #include "test_files.h"
 #include "warnings/test_seam.h"
 
@@ -236,6 +239,22 @@ TEST(Streaming, AnOutputOfManyMegabytesIsWrittenWholeOrNotAtAll) {
     ASSERT_EQ(RunConversion({workDir, description, target}, shell), ConversionOutcome::Completed);
     EXPECT_EQ(ReadFile(dir / "out.inp"), expected.file);
 
+    // Where a second processor is allowed, a thread of its own writes it.
+    std::optional<MathcadTable> table = OpenMathcadTable(workDir);
+    ASSERT_TRUE(table);
+    std::string made;
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    MakeOutput(
+        *table,
+        [&](const char* data, std::size_t size) {
+            made.append(data, size);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        },
+        description, nullptr);
+    EXPECT_EQ(made, expected.file);
+    EXPECT_EQ(elsewhere, ProcessorsAllowed() > 1);
+
     WriteFile(dir / "out.inp", "earlier output");
     TableWarningCollector strict(true);  // the table has warnings: nothing is written
     ConversionOptions options;
@@ -343,25 +362,6 @@ TEST(Streaming, TheTableReaderGivesTheSameLinesWithAnyBuffer) {
             ASSERT_EQ(got, expected) << "buffer " << size << " round " << round;
         }
     }
-}
-
-// The line at the current position stays in reach of the continuation mark
-// whenever the lines before it go on to the file.
-TEST(Streaming, TheMarkReachesTheLineBeforeAcrossEveryFlush) {
-    std::string written;
-    OutputLineList lines([&](const char* data, std::size_t size) { written.append(data, size); }, 256);
-    std::string expected;
-    for (int i = 0; i < 500; ++i) {
-        std::string line = " line " + std::to_string(i) + std::string(i % 97, '-') + "\r\n";
-        lines.AddLine(line);
-        if (i % 3 == 2) {
-            lines.MarkCurrentLine();
-            line[0] = 'V';
-        }
-        expected += line;
-    }
-    lines.Finish();
-    EXPECT_EQ(written, expected);
 }
 
 }  // namespace

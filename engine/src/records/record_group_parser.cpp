@@ -8,12 +8,6 @@
 #include <optional>
 #include <string>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sched.h>
-#endif
-
 namespace quildor {
 namespace {
 
@@ -28,23 +22,6 @@ constexpr std::size_t kMostHelpers = 3;
 constexpr std::size_t kMachinesHelpers = ~std::size_t{0};
 std::atomic<std::size_t> g_helpers{kMachinesHelpers};  // or as a test set it
 std::atomic<bool> g_failHelpers{false};
-
-// The processors this process may run on (taskset, a job's limits), not
-// all the machine has.
-std::size_t ProcessorsAllowed() {
-#if defined(_WIN32)
-    DWORD_PTR process = 0, system = 0;
-    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
-    std::size_t count = 0;
-    for (; process != 0; process &= process - 1) ++count;
-    return count;
-#else
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-}
 
 // The count QUILDOR_PARSE_HELPERS gives, when it is set to one: digits
 // alone, 0 to kMostHelpers.

@@ -1,9 +1,31 @@
 #include "tasks/background_task.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 #include <system_error>
 #include <utility>
 
 namespace quildor {
+
+std::size_t ProcessorsAllowed() {
+#if defined(_WIN32)
+    DWORD_PTR process = 0, system = 0;
+    if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
+    std::size_t count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count > 0 ? count : 1;
+#else
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<std::size_t>(count) : 1;
+#endif
+}
 
 BackgroundTask::~BackgroundTask() {
     {

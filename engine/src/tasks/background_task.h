@@ -1,9 +1,10 @@
 #pragma once
 
 // Runs one piece of work at a time on a thread of its own, so that the run
-// goes on meanwhile: the output's lines made from the records, the copy of
-// a full buffer into the file and the start of its way to the disk.
+// goes on meanwhile: a share of a group of lines to parse, or a full buffer
+// of output to hand to the file and start on its way to the disk.
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <thread>
@@ -11,6 +12,10 @@
 #include "tasks/task_lock.h"
 
 namespace quildor {
+
+// The processors this process may run on (taskset, a job's limits), not
+// all the machine has; at least one.
+std::size_t ProcessorsAllowed();
 
 class BackgroundTask {
 public:
