@@ -116,31 +116,31 @@ constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
 constexpr std::uint64_t kZeroColumn = 0x3020202020202020ULL;  // "       0"
 constexpr std::size_t kColumnItem = fixed::kColumnWidth - 1;  // the longest item a column takes
 
-// One bit for each of the line's fields whose item is too long for a column.
-unsigned LongItems(const Items& items, std::size_t fields) {
-    unsigned tooLong = 0;
-    for (std::size_t i = 0; i < fields; ++i) tooLong |= unsigned{items.end[i] - items.begin[i] > kColumnItem} << i;
-    return tooLong;
-}
-
 // Mathcad's layout made from the line's items: each of up to seven
 // characters right-aligned in its column of eight, the eight bytes that end
 // it loaded and those before the item made blanks; "0" for the others.
-void SetColumns(const char* text, const Items& items, std::size_t fields, unsigned tooLong,
-                char (&columns)[fixed::kLineLength + 1]) {
+// Returns a bit for each of the fields whose item is too long for a column.
+unsigned SetColumns(const char* text, const Items& items, std::size_t fields, char (&columns)[fixed::kLineLength + 1]) {
+    unsigned tooLong = 0;
     for (std::size_t i = 0; i < kRecordFieldCount; ++i) {
         std::uint64_t column = kZeroColumn;
-        if (i < fields && (tooLong >> i & 1) == 0) {
-            // Lines have at least eight characters: a first item ending
-            // before the eighth is shifted into place.
-            const std::size_t end = items.end[i];
-            const std::uint64_t word =
-                end >= 8 ? digits::LoadWord(text + end - 8) : digits::LoadWord(text) << (8 * (8 - end));
-            const std::uint64_t item = ~std::uint64_t{0} << (8 * (8 - (end - items.begin[i])));
-            column = (word & item) | (kBlanks & ~item);
+        if (i < fields) {
+            const std::size_t length = items.end[i] - items.begin[i];
+            const bool isLong = length > kColumnItem;
+            tooLong |= unsigned{isLong} << i;
+            if (!isLong) {
+                // Lines have at least eight characters: a first item ending
+                // before the eighth is shifted into place.
+                const std::size_t end = items.end[i];
+                const std::uint64_t word =
+                    end >= 8 ? digits::LoadWord(text + end - 8) : digits::LoadWord(text) << (8 * (8 - end));
+                const std::uint64_t item = ~std::uint64_t{0} << (8 * (8 - length));
+                column = (word & item) | (kBlanks & ~item);
+            }
         }
         std::memcpy(columns + i * fixed::kColumnWidth, &column, sizeof column);
     }
+    return tooLong;
 }
 
 // Reads item `i` on its own: true when it is a number that ends where the
@@ -159,13 +159,11 @@ bool ReadItems(simd::BlankMask mask, const char* text, std::size_t size, double 
     FindItems(blank, size, items);
     fields = items.count < kRecordFieldCount ? items.count : kRecordFieldCount;
     extra = items.count > kRecordFieldCount ? items.begin[kRecordFieldCount] : kNone;
-    std::memcpy(starts, items.begin, sizeof starts);
+    for (std::size_t i = 0; i < kRecordFieldCount; ++i) starts[i] = i < fields ? items.begin[i] : kNone;
 
-    const unsigned tooLong = LongItems(items, fields);
-    if (tooLong != (1u << fields) - 1) {
-        char columns[fixed::kLineLength + 1];
-        columns[fixed::kLineLength] = '\n';
-        SetColumns(text, items, fields, tooLong, columns);
+    char columns[fixed::kLineLength + 1];
+    columns[fixed::kLineLength] = '\n';
+    if (const unsigned tooLong = SetColumns(text, items, fields, columns); tooLong != (1u << fields) - 1) {
         if (fixed::ReadLayoutLine(columns, sizeof columns, values)) {
             for (unsigned rest = tooLong; rest != 0; rest &= rest - 1) {
                 const auto i = static_cast<std::size_t>(std::countr_zero(rest));

@@ -25,8 +25,8 @@ namespace quildor::free_layout {
 inline constexpr std::size_t kMaxLineLength = 192;
 
 // Reads the line's first sixteen numbers, each between blanks (or the line's
-// ends), as the general reader would: `starts` receives where each begins,
-// `fields` how many there are, `extra` where a seventeenth item begins (or
+// ends), as the general reader would: `starts` receives where each begins
+// (npos past the last), `fields` how many there are, `extra` where a seventeenth item begins (or
 // npos); fields not read are 0. False, with nothing promised about the
 // outputs, when any of the first sixteen items is not a number that ends at
 // a blank or the line's end, or none fits a column, or the column reader

@@ -125,12 +125,10 @@ ReinforcementRecord Parse(std::string_view line, RecordDiagnostics& diagnostics,
             return RecordOf(values);
         }
     }
-    std::size_t starts[kRecordFieldCount];
     std::size_t fields = 0;
     std::size_t extra = kNone;
-    if (free_layout::Read(text, values, starts, fields, extra)) {
+    if (free_layout::Read(text, values, diagnostics.fieldStart, fields, extra)) {
         taken = ReadPath::BlankSeparatedColumns;
-        for (std::size_t i = 0; i < kRecordFieldCount; ++i) diagnostics.fieldStart[i] = i < fields ? starts[i] : kNone;
         diagnostics.fieldsRead = fields;
         double extraNumber = 0;
         if (extra != kNone && ReadDecimal(text.data() + extra, text.data() + text.size(), extraNumber)) {
