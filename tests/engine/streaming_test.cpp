@@ -252,6 +252,7 @@ TEST(Streaming, AnOutputOfManyMegabytesIsWrittenWholeOrNotAtAll) {
             elsewhere = elsewhere || std::this_thread::get_id() != caller;
         },
         description, nullptr);
+    table->Close();
     EXPECT_EQ(made, expected.file);
     EXPECT_EQ(elsewhere, ProcessorsAllowed() > 1);
 
