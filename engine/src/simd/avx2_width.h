@@ -30,7 +30,6 @@ struct Avx2Width {
     static V SubBytes(V a, V b) { return _mm256_sub_epi8(a, b); }
     static V MinBytes(V a, V b) { return _mm256_min_epu8(a, b); }
     static V EqualBytes(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
-    static V EqualDoublewords(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static std::uint64_t ByteMask(V v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
     static V AddWords(V a, V b) { return _mm256_add_epi16(a, b); }
     static V MulLowWords(V a, V b) { return _mm256_mullo_epi16(a, b); }

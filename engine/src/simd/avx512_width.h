@@ -39,7 +39,6 @@ struct Avx512Width {
     static V SubBytes(V a, V b) { return _mm512_sub_epi8(a, b); }
     static V MinBytes(V a, V b) { return _mm512_min_epu8(a, b); }
     static V EqualBytes(V a, V b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
-    static V EqualDoublewords(V a, V b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
     static std::uint64_t ByteMask(V v) { return _mm512_movepi8_mask(v); }
     static V AddWords(V a, V b) { return _mm512_add_epi16(a, b); }
     static V MulLowWords(V a, V b) { return _mm512_mullo_epi16(a, b); }
