@@ -3,8 +3,10 @@
 // The kernels, written once over a width (widths.h): the column reader of
 // Mathcad's layout, W::kBytes characters (W::kBytes / 8 columns) at a time,
 // each column's characters classified into masks and its digits converted
-// in the registers; and the blank mask of a block of numbers between
-// blanks. Included by each width's own file, which builds it for that width.
+// in the registers; the layout line reader, the same over a block of such
+// lines with each line's end checked; and the blank mask of a block of
+// numbers between blanks. Included by each width's own file, which builds
+// it for that width.
 
 #include <cstddef>
 #include <cstdint>
@@ -81,15 +83,15 @@ typename W::V EightDigits(typename W::V digits) {
                            W::template ShiftRightQuadwords<32>(quads));
 }
 
-// Each column's value is a quotient: its digits as a whole number, those
-// after the point moved up onto it (so a column with a point ends with a
-// digit 0 that none has), signed, over the power of ten of the characters
-// from the point on (none without one). A whole number below 10^8 and a
-// power of ten up to 10^7 are exact, so the one division rounds as the
-// general reader does. Where a
-// column begins its number (kStarts), the count of its blanks tells, since
-// they are in front. All is worked out before the layout is checked, and
-// is kept only if it holds.
+// Each column's value is a quotient: its digits as one whole number,
+// signed, over a power of ten. The digits after the point move up one
+// character, onto the point, so that a column with a point gains a last
+// digit 0; the power of ten counts the characters from the point on, the
+// point included (none for a column without one). A whole number below
+// 10^8 and a power of ten up to 10^7 are exact, so the one division rounds
+// as the general reader does. Where a column's number begins (kStarts),
+// the count of its blanks tells, since they are in front. All is worked
+// out before the layout is checked, and is kept only if it holds.
 template <typename W, bool kStarts>
 void ReadChunksOf(const char* line, double* values, std::uint8_t* starts, ColumnMasks (&masks)[2]) {
     using V = typename W::V;
