@@ -16,26 +16,28 @@
 #include <unistd.h>
 #endif
 
+#include "converter_run.h"
 #include "process_runner.h"
 #include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using quildor::testing::Convert;
 using quildor::testing::Joined;
 using quildor::testing::ListFolder;
-using quildor::testing::ProcessOptions;
 using quildor::testing::ProcessResult;
 using quildor::testing::ReadFile;
-using quildor::testing::RunProcess;
 using quildor::testing::TempDir;
 using quildor::testing::Utf8;
 using quildor::testing::WriteFile;
 
-ProcessResult RunConverter(const fs::path& folder, const std::vector<std::string>& arguments) {
-    ProcessOptions options;
-    options.workingDirectory = folder;
-    return RunProcess(QUILDOR_CONVERT, arguments, options);
+// Expects the run to fail with `said` first on its output, and a reason
+// after it.
+void ExpectSaidWithAReason(const ProcessResult& r, const std::string& said) {
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.substr(0, said.size()), said) << r.out;
+    EXPECT_GT(r.out.size(), said.size() + 1) << r.out;
 }
 
 // Two units, a continuation, four table lines.
@@ -114,7 +116,7 @@ ProcessResult Check(const fs::path& folder, std::vector<std::string> arguments =
     AgeFiles(folder);
     const Snapshot before = Take(folder);
     arguments.insert(arguments.begin(), "--check");
-    ProcessResult r = RunConverter(folder, arguments);
+    ProcessResult r = Convert(folder, arguments);
     EXPECT_EQ(Take(folder), before) << "a check changed the folder";
     return r;
 }
@@ -123,7 +125,7 @@ ProcessResult Check(const fs::path& folder, std::vector<std::string> arguments =
 void Converted(const fs::path& folder, const std::string& table = kTable) {
     fs::create_directories(folder);
     WriteFile(folder / "REINF.PRN", table);
-    const ProcessResult r = RunConverter(folder, {"-d", "Box 7"});
+    const ProcessResult r = Convert(folder, {"-d", "Box 7"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(ReadFile(folder / "reinf.inp"), kOutput);
 }
@@ -263,29 +265,19 @@ TEST(Check, EachKindOfDifferenceIsSaidInTheTablesTerms) {
 TEST(Check, AMissingOrUnreadableTargetIsSaidWithTheReason) {
     TempDir dir;
     WriteFile(dir / "REINF.PRN", kTable);
-    ProcessResult r = Check(dir.path());
-    EXPECT_EQ(r.exitCode, 1);
-    const std::string missing = "reinf.inp: cannot be read: " + Joined(dir.str(), "reinf.inp") + ": ";
-    EXPECT_EQ(r.out.substr(0, missing.size()), missing) << r.out;
-    EXPECT_GT(r.out.size(), missing.size() + 1) << r.out;
+    ExpectSaidWithAReason(Check(dir.path()), "reinf.inp: cannot be read: " + Joined(dir.str(), "reinf.inp") + ": ");
 
     // A folder of that name is there, but cannot be read as a file.
     fs::create_directory(dir / "folder.inp");
-    r = Check(dir.path(), {"folder.inp"});
-    EXPECT_EQ(r.exitCode, 1);
-    const std::string unreadable = "folder.inp: cannot be read: " + Joined(dir.str(), "folder.inp") + ": ";
-    EXPECT_EQ(r.out.substr(0, unreadable.size()), unreadable) << r.out;
-    EXPECT_GT(r.out.size(), unreadable.size() + 1) << r.out;
+    ExpectSaidWithAReason(Check(dir.path(), {"folder.inp"}),
+                          "folder.inp: cannot be read: " + Joined(dir.str(), "folder.inp") + ": ");
 }
 
 TEST(Check, ATableThatCannotBeReadIsSaidWithTheReason) {
     TempDir dir;
     WriteFile(dir / "reinf.inp", kOutput);
-    ProcessResult r = Check(dir.path());
-    EXPECT_EQ(r.exitCode, 1);
-    const std::string said = "reinf.inp: Cannot find REINF.PRN input file: " + Joined(dir.str(), "reinf.prn") + ": ";
-    EXPECT_EQ(r.out.substr(0, said.size()), said) << r.out;
-    EXPECT_GT(r.out.size(), said.size() + 1) << r.out;
+    ExpectSaidWithAReason(Check(dir.path()),
+                          "reinf.inp: Cannot find REINF.PRN input file: " + Joined(dir.str(), "reinf.prn") + ": ");
 }
 
 // A read-only target, and on Windows one that another program holds open
@@ -312,7 +304,7 @@ TEST(Check, TheTablesWarningsAreSaidAsInARunAndStrictFailsThem) {
     TempDir dir;
     const std::string stray = "1 101 7 12 5 1 0 10.5 x\r\n";
     WriteFile(dir / "REINF.PRN", stray);
-    ASSERT_EQ(RunConverter(dir.path(), {}).exitCode, 0);
+    ASSERT_EQ(Convert(dir.path(), {}).exitCode, 0);
     const std::string warning =
         "REINF.PRN:1:23: reading stopped at 'x': no number starts there; fields 9 to 16 read as 0\n";
     ProcessResult r = Check(dir.path());
@@ -368,7 +360,7 @@ TEST(Check, WhatTheCommandLineCannotAskIsAUsageError) {
     };
     for (const std::vector<std::string>& arguments : cases) {
         const Snapshot before = Take(dir.path());
-        const ProcessResult r = RunConverter(dir.path(), arguments);
+        const ProcessResult r = Convert(dir.path(), arguments);
         EXPECT_EQ(r.exitCode, 2) << arguments.back();
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Take(dir.path()), before);

@@ -23,6 +23,7 @@
 #include <sys/sysmacros.h>
 #endif
 
+#include "converter_run.h"
 #include "process_runner.h"
 #include "quildor_version.h"
 #include "test_files.h"
@@ -31,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using quildor::testing::CommandFor;
+using quildor::testing::Convert;
 using quildor::testing::InFolder;
 using quildor::testing::Joined;
 using quildor::testing::ListFolder;
@@ -42,12 +44,6 @@ using quildor::testing::RunProcess;
 using quildor::testing::TempDir;
 using quildor::testing::Utf8;
 using quildor::testing::WriteFile;
-
-// Runs the converter in `folder`.
-ProcessResult Convert(const fs::path& folder, const std::vector<std::string>& arguments, ProcessOptions options = {}) {
-    options.workingDirectory = folder;
-    return RunProcess(QUILDOR_CONVERT, arguments, options);
-}
 
 const std::string kTable =
     "1 101 7 12 5 1 0 10.5 2.25 0.333 0.0125 -1.25 3 0 0 14.9\r\n"

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "output_lines/data_line_columns.h"
 #include "simd/simd.h"
